@@ -1,0 +1,291 @@
+#!/usr/bin/env python3
+"""Runs the real byteorder program against the streams it may meet.
+
+    report_test.py --list
+    report_test.py --order BIG_ENDIAN|LITTLE_ENDIAN --pointer-size N
+                   --newline lf|crlf CASE -- [EMULATOR...] PROGRAM
+
+The expectations come from the build (the compiler's byte order and pointer
+size, the platform's line ending), not from the program. A case that the host
+cannot set up exits with status 77, which CTest counts as skipped.
+"""
+
+import argparse
+import errno
+import os
+import re
+import select
+import subprocess
+import sys
+import tempfile
+import time
+
+SKIP = 77
+TIMEOUT = 120  # seconds; an emulator's first start can take a while
+
+VERDICTS = {
+    "LITTLE_ENDIAN": ("This system is 'Little Endian'.", [0x78, 0x56, 0x34, 0x12]),
+    "BIG_ENDIAN": ("This system is 'Big Endian'.", [0x12, 0x34, 0x56, 0x78]),
+}
+
+
+class Skip(Exception):
+    pass
+
+
+def fail(message):
+    raise AssertionError(message)
+
+
+def check_report(text, config):
+    """Checks the seven lines of the report, each with the platform's line ending."""
+    newline = "\r\n" if config.newline == "crlf" else "\n"
+    if not text.endswith(newline):
+        fail(f"the report does not end with a line ending: {text!r}")
+    lines = text[: -len(newline)].split(newline)
+    if any("\n" in line or "\r" in line for line in lines):
+        fail(f"a line does not end in {newline!r}: {text!r}")
+    if len(lines) != 7:
+        fail(f"expected 7 lines, got {len(lines)}: {text!r}")
+
+    verdict, byte_values = VERDICTS[config.order]
+    expected = [verdict, "for a long variable value is 0x12345678", "and its storage order in memory :"]
+    if lines[:3] != expected:
+        fail(f"expected {expected!r}, got {lines[:3]!r}")
+
+    digits = 2 * config.pointer_size
+    pattern = re.compile(rf"([0-9A-F]{{{digits}}}) : 0x([0-9A-F]{{2}})")
+    addresses = []
+    for line, value in zip(lines[3:], byte_values):
+        match = pattern.fullmatch(line)
+        if not match:
+            fail(f"byte line {line!r} is not {digits} uppercase digits, ' : 0x' and two more")
+        if int(match.group(2), 16) != value:
+            fail(f"byte line {line!r}: expected the byte 0x{value:02X}")
+        addresses.append(int(match.group(1), 16))
+    if addresses != list(range(addresses[0], addresses[0] + 4)):
+        fail(f"addresses do not rise by one: {lines[3:]!r}")
+
+
+def check_exit(process, stderr, status=0, error=""):
+    if process.returncode != status:
+        fail(f"exit status {process.returncode}, expected {status}; stderr: {stderr!r}")
+    if stderr != error:
+        fail(f"standard error {stderr!r}, expected {error!r}")
+
+
+def run(command, stdin, stdout=subprocess.PIPE, preexec_fn=None, args=()):
+    """Runs the program to its end; returns it with its output and error as text."""
+    process = subprocess.Popen(
+        command + list(args), stdin=stdin, stdout=stdout, stderr=subprocess.PIPE, preexec_fn=preexec_fn
+    )
+    out, err = process.communicate(timeout=TIMEOUT)
+    return process, (out or b"").decode("ascii"), err.decode()
+
+
+def read_until(fd, done, process):
+    """Reads from fd until done(data) holds; fails if the program ends first."""
+    data = b""
+    deadline = time.monotonic() + TIMEOUT
+    while not done(data):
+        if process.poll() is not None:
+            fail(f"the program ended (status {process.returncode}) before it had written {data!r}")
+        if time.monotonic() > deadline:
+            fail(f"timed out waiting for the report; got {data!r}")
+        ready, _, _ = select.select([fd], [], [], 0.1)
+        if ready:
+            try:
+                chunk = os.read(fd, 4096)
+            except OSError:  # a pseudo-terminal whose other side has closed
+                chunk = b""
+            if not chunk:
+                fail(f"output ended before the report was complete: {data!r}")
+            data += chunk
+    return data
+
+
+CSI = re.compile(r"\x1b\[([0-9;?]*)([@-~])")
+
+
+def screen(data):
+    """What a terminal shows for data: text, CR, LF, cursor-forward and erase-line,
+    which is all a console's rendering of plain lines needs."""
+    rows, row, col = [[]], 0, 0
+    text = data.decode("ascii", "replace")
+    i = 0
+    while i < len(text):
+        match = CSI.match(text, i)
+        if match:
+            i = match.end()
+            params, final = match.groups()
+            if final == "C":
+                col += int(params or 1)
+            elif final == "K":
+                del rows[row][col:]
+            continue
+        char = text[i]
+        i += 1
+        if char == "\r":
+            col = 0
+        elif char == "\n":
+            row += 1
+            if row == len(rows):
+                rows.append([])
+        elif char >= " ":
+            line = rows[row]
+            line.extend(" " * (col + 1 - len(line)))
+            line[col] = char
+            col += 1
+    return "".join("".join(line).rstrip() + "\n" for line in rows if line)
+
+
+# The cases. Each runs the program once and checks what it wrote and how it ended.
+
+def input_at_end(command, config):
+    process, out, err = run(command, stdin=subprocess.DEVNULL)
+    check_report(out, config)
+    check_exit(process, err)
+
+
+def input_closed(command, config):
+    process, out, err = run(command, stdin=subprocess.DEVNULL, preexec_fn=lambda: os.close(0))
+    check_report(out, config)
+    check_exit(process, err)
+
+
+def input_error(command, config):
+    # Reading a directory fails with an error rather than the end of input.
+    directory = os.open(os.path.dirname(os.path.abspath(__file__)), os.O_RDONLY)
+    try:
+        process, out, err = run(command, stdin=directory)
+    finally:
+        os.close(directory)
+    check_report(out, config)
+    check_exit(process, err)
+
+
+def characters_waiting(command, config):
+    # The input stays open: the program must end on the first character alone.
+    reader, writer = os.pipe()
+    os.write(writer, b"yes\nmore\n")
+    try:
+        process, out, err = run(command, stdin=reader)
+    finally:
+        os.close(reader)
+        os.close(writer)
+    check_report(out, config)
+    check_exit(process, err)
+
+
+def arguments_given(command, config):
+    process, out, err = run(command, stdin=subprocess.DEVNULL, args=["--help", "-v", "x y"])
+    check_report(out, config)
+    check_exit(process, err)
+
+
+def output_pipe(command, config):
+    # The whole report must come through the pipe while the program still waits.
+    reader, writer = os.pipe()
+    process = subprocess.Popen(command, stdin=reader, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    os.close(reader)
+    try:
+        out = read_until(process.stdout.fileno(), lambda data: data.count(b"\n") >= 7, process)
+    finally:
+        os.close(writer)
+    rest, err = process.communicate(timeout=TIMEOUT)
+    check_report((out + rest).decode("ascii"), config)
+    check_exit(process, err.decode())
+
+
+def terminal(command, config):
+    # Seven lines on the screen while the program waits; one key (Enter) ends it.
+    try:
+        master, slave = os.openpty()
+    except (AttributeError, OSError):
+        raise Skip("no pseudo-terminals here")
+    process = subprocess.Popen(command, stdin=slave, stdout=slave, stderr=slave, start_new_session=True)
+    os.close(slave)
+    try:
+        shown = read_until(master, lambda data: data.count(b"\n") >= 7, process)
+        time.sleep(0.2)
+        if process.poll() is not None:
+            fail(f"the program ended (status {process.returncode}) without waiting for a key")
+        os.write(master, b"\r")
+        process.wait(timeout=TIMEOUT)
+    finally:
+        if process.poll() is None:
+            process.kill()
+        os.close(master)
+    # The terminal turns every line ending into CR LF itself.
+    check_report(screen(shown), argparse.Namespace(**{**vars(config), "newline": "lf"}))
+    check_exit(process, "")
+
+
+def failing_output(open_output, reason):
+    """A case whose standard output refuses the report."""
+
+    def case(command, config):
+        with tempfile.TemporaryDirectory() as folder:
+            stdout, preexec_fn = open_output(folder)
+            process, _, err = run(command, stdin=subprocess.DEVNULL, stdout=stdout, preexec_fn=preexec_fn)
+        newline = "\r\n" if config.newline == "crlf" else "\n"
+        check_exit(process, err, status=1, error=f"byteorder: write error: {os.strerror(reason)}{newline}")
+
+    return case
+
+
+def full_disk(folder):
+    if not os.path.exists("/dev/full"):
+        raise Skip("no /dev/full here")
+    return open("/dev/full", "wb"), None
+
+
+def closed(folder):
+    return subprocess.DEVNULL, lambda: os.close(1)
+
+
+def read_only(folder):
+    path = os.path.join(folder, "report")
+    open(path, "wb").close()
+    return open(path, "rb"), None
+
+
+CASES = {
+    "input-at-end": input_at_end,
+    "input-closed": input_closed,
+    "input-error": input_error,
+    "characters-waiting": characters_waiting,
+    "arguments-given": arguments_given,
+    "output-pipe": output_pipe,
+    "terminal": terminal,
+    "output-full": failing_output(full_disk, errno.ENOSPC),
+    "output-closed": failing_output(closed, errno.EBADF),
+    "output-read-only": failing_output(read_only, errno.EBADF),
+}
+
+
+def main():
+    if sys.argv[1:] == ["--list"]:
+        print("\n".join(CASES))
+        return 0
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--order", choices=sorted(VERDICTS), required=True)
+    parser.add_argument("--pointer-size", type=int, choices=[4, 8], required=True)
+    parser.add_argument("--newline", choices=["lf", "crlf"], required=True)
+    parser.add_argument("case", choices=sorted(CASES))
+    parser.add_argument("command", nargs="+", help="the program, after its emulator if any")
+    config = parser.parse_args()
+    try:
+        CASES[config.case](config.command, config)
+    except Skip as reason:
+        print(f"skipped: {reason}")
+        return SKIP
+    except AssertionError as error:
+        print(f"FAIL {config.case}: {error}")
+        return 1
+    print(f"ok {config.case}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
