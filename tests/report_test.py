@@ -139,6 +139,17 @@ def screen(data):
     return "".join("".join(line).rstrip() + "\n" for line in rows if line)
 
 
+def posix_only(case):
+    """A case that sets up its streams in ways only a POSIX host offers."""
+
+    def run_case(command, config):
+        if os.name != "posix":
+            raise Skip("needs a POSIX host")
+        case(command, config)
+
+    return run_case
+
+
 # The cases. Each runs the program once and checks what it wrote and how it ended.
 
 def input_at_end(command, config):
@@ -147,12 +158,14 @@ def input_at_end(command, config):
     check_exit(process, err)
 
 
+@posix_only
 def input_closed(command, config):
     process, out, err = run(command, stdin=subprocess.DEVNULL, preexec_fn=lambda: os.close(0))
     check_report(out, config)
     check_exit(process, err)
 
 
+@posix_only
 def input_error(command, config):
     # Reading a directory fails with an error rather than the end of input.
     directory = os.open(os.path.dirname(os.path.abspath(__file__)), os.O_RDONLY)
@@ -183,6 +196,7 @@ def arguments_given(command, config):
     check_exit(process, err)
 
 
+@posix_only
 def output_pipe(command, config):
     # The whole report must come through the pipe while the program still waits.
     reader, writer = os.pipe()
@@ -197,11 +211,12 @@ def output_pipe(command, config):
     check_exit(process, err.decode())
 
 
+@posix_only
 def terminal(command, config):
     # Seven lines on the screen while the program waits; one key (Enter) ends it.
     try:
         master, slave = os.openpty()
-    except (AttributeError, OSError):
+    except OSError:
         raise Skip("no pseudo-terminals here")
     process = subprocess.Popen(command, stdin=slave, stdout=slave, stderr=slave, start_new_session=True)
     os.close(slave)
@@ -224,6 +239,7 @@ def terminal(command, config):
 def failing_output(open_output, reason):
     """A case whose standard output refuses the report."""
 
+    @posix_only
     def case(command, config):
         with tempfile.TemporaryDirectory() as folder:
             stdout, preexec_fn = open_output(folder)
