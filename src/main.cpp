@@ -17,17 +17,18 @@ int main()
 	std::printf("and its storage order in memory :\n");
 	for (int i = 0; i < 4; ++i) {
 		char address[byteorder::address_digits + 1];
-		byteorder::format_address(reinterpret_cast<std::uintptr_t>(bytes + i),
-		                          byteorder::address_digits, address);
+		byteorder::format_address(reinterpret_cast<std::uintptr_t>(bytes + i), address);
 		std::printf("%s : 0x%02X\n", address, bytes[i]);
 	}
 
 	// The whole report must be on screen, or in the pipe, while we wait. The
 	// stream remembers a failed write (some C runtimes report it nowhere
 	// else), and errno still holds its reason.
-	bool written = std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
-	if (!written)
-		std::fprintf(stderr, "byteorder: write error: %s\n", std::strerror(errno != 0 ? errno : EIO));
-	std::getchar();
+	const bool written = std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
+	if (!written) {
+		const char *reason = std::strerror(errno != 0 ? errno : EIO);
+		static_cast<void>(std::fprintf(stderr, "byteorder: write error: %s\n", reason));
+	}
+	static_cast<void>(std::getchar());
 	return written ? EXIT_SUCCESS : EXIT_FAILURE;
 }

@@ -3,6 +3,7 @@
 #ifndef BYTEORDER_REPORT_HPP
 #define BYTEORDER_REPORT_HPP
 
+#include <cstddef>
 #include <cstdint>
 
 namespace byteorder {
@@ -10,7 +11,7 @@ namespace byteorder {
 constexpr std::int32_t probe_value = 0x12345678;
 
 // Digits in a written address: the width of a pointer on this target.
-constexpr int address_digits = 2 * static_cast<int>(sizeof(void *));
+constexpr std::size_t address_digits = 2 * sizeof(void *);
 
 // Compares four bytes with a pattern in ascending order, stopping at the
 // first byte that differs.
@@ -37,12 +38,15 @@ constexpr const char *verdict_line(const unsigned char *bytes)
 	return "This system is 'Unknown Endian'.\n";
 }
 
-// Writes the low `digits` hexadecimal digits of an address, uppercase and
-// zero-padded, then a NUL: `text` must hold digits + 1 characters.
-constexpr void format_address(std::uint64_t address, int digits, char *text)
+// Writes an address as uppercase hexadecimal, zero-padded to fill the text
+// but for its closing NUL: its low eight digits into char[9], sixteen into
+// char[17].
+template <std::size_t size>
+constexpr void format_address(std::uint64_t address, char (&text)[size])
 {
-	text[digits] = '\0';
-	for (int i = digits - 1; i >= 0; --i) {
+	static_assert(size > 1 && size <= 17, "an address takes 1 to 16 digits");
+	text[size - 1] = '\0';
+	for (std::size_t i = size - 1; i-- > 0;) {
 		text[i] = "0123456789ABCDEF"[address & 0xF];
 		address >>= 4;
 	}
