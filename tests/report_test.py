@@ -37,9 +37,10 @@ def fail(message):
     raise AssertionError(message)
 
 
-def check_report(text, config):
-    """Checks the seven lines of the report, each with the platform's line ending."""
-    newline = "\r\n" if config.newline == "crlf" else "\n"
+def check_report(text, config, newline=None):
+    """Checks the seven lines of the report, each ending in newline (by default
+    the platform's line ending)."""
+    newline = newline or config.line_ending
     if not text.endswith(newline):
         fail(f"the report does not end with a line ending: {text!r}")
     lines = text[: -len(newline)].split(newline)
@@ -79,7 +80,11 @@ def run(command, stdin, stdout=subprocess.PIPE, preexec_fn=None, args=()):
     process = subprocess.Popen(
         command + list(args), stdin=stdin, stdout=stdout, stderr=subprocess.PIPE, preexec_fn=preexec_fn
     )
-    out, err = process.communicate(timeout=TIMEOUT)
+    try:
+        out, err = process.communicate(timeout=TIMEOUT)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        fail(f"the program did not end within {TIMEOUT} s")
     return process, (out or b"").decode("ascii"), err.decode()
 
 
@@ -231,8 +236,7 @@ def terminal(command, config):
         if process.poll() is None:
             process.kill()
         os.close(master)
-    # The terminal turns every line ending into CR LF itself.
-    check_report(screen(shown), argparse.Namespace(**{**vars(config), "newline": "lf"}))
+    check_report(screen(shown), config, newline="\n")
     check_exit(process, "")
 
 
@@ -243,9 +247,13 @@ def failing_output(open_output, reason):
     def case(command, config):
         with tempfile.TemporaryDirectory() as folder:
             stdout, preexec_fn = open_output(folder)
-            process, _, err = run(command, stdin=subprocess.DEVNULL, stdout=stdout, preexec_fn=preexec_fn)
-        newline = "\r\n" if config.newline == "crlf" else "\n"
-        check_exit(process, err, status=1, error=f"byteorder: write error: {os.strerror(reason)}{newline}")
+            try:
+                process, _, err = run(command, stdin=subprocess.DEVNULL, stdout=stdout, preexec_fn=preexec_fn)
+            finally:
+                if stdout is not subprocess.DEVNULL:
+                    stdout.close()
+        message = f"byteorder: write error: {os.strerror(reason)}{config.line_ending}"
+        check_exit(process, err, status=1, error=message)
 
     return case
 
@@ -291,6 +299,7 @@ def main():
     parser.add_argument("case", choices=sorted(CASES))
     parser.add_argument("command", nargs="+", help="the program, after its emulator if any")
     config = parser.parse_args()
+    config.line_ending = {"lf": "\n", "crlf": "\r\n"}[config.newline]
     try:
         CASES[config.case](config.command, config)
     except Skip as reason:
