@@ -2,11 +2,12 @@
 """Runs the real byteorder program against the streams it may meet.
 
     report_test.py --list
-    report_test.py --order BIG_ENDIAN|LITTLE_ENDIAN --pointer-size N
-                   --newline lf|crlf CASE -- [EMULATOR...] PROGRAM
+    report_test.py --order little|big --digits 8|16 --newline lf|crlf
+                   CASE -- [EMULATOR...] PROGRAM
 
-The expectations come from the build (the compiler's byte order and pointer
-size, the platform's line ending), not from the program. A case that the host
+The expectations come from the build (the platform's row in
+cmake/platforms.txt, or else the compiler's byte order and pointer size and
+the platform's line ending), not from the program. A case that the host
 cannot set up exits with status 77, which CTest counts as skipped.
 """
 
@@ -24,8 +25,8 @@ SKIP = 77
 TIMEOUT = 120  # seconds; an emulator's first start can take a while
 
 VERDICTS = {
-    "LITTLE_ENDIAN": ("This system is 'Little Endian'.", [0x78, 0x56, 0x34, 0x12]),
-    "BIG_ENDIAN": ("This system is 'Big Endian'.", [0x12, 0x34, 0x56, 0x78]),
+    "little": ("This system is 'Little Endian'.", [0x78, 0x56, 0x34, 0x12]),
+    "big": ("This system is 'Big Endian'.", [0x12, 0x34, 0x56, 0x78]),
 }
 
 
@@ -54,7 +55,7 @@ def check_report(text, config, newline=None):
     if lines[:3] != expected:
         fail(f"expected {expected!r}, got {lines[:3]!r}")
 
-    digits = 2 * config.pointer_size
+    digits = config.digits
     pattern = re.compile(rf"([0-9A-F]{{{digits}}}) : 0x([0-9A-F]{{2}})")
     addresses = []
     for line, value in zip(lines[3:], byte_values):
@@ -294,7 +295,7 @@ def main():
         return 0
     parser = argparse.ArgumentParser()
     parser.add_argument("--order", choices=sorted(VERDICTS), required=True)
-    parser.add_argument("--pointer-size", type=int, choices=[4, 8], required=True)
+    parser.add_argument("--digits", type=int, choices=[8, 16], required=True)
     parser.add_argument("--newline", choices=["lf", "crlf"], required=True)
     parser.add_argument("case", choices=sorted(CASES))
     parser.add_argument("command", nargs="+", help="the program, after its emulator if any")
