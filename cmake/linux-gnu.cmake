@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: ISC
 # Linux on the platform BYTEORDER_PLATFORM names in platforms.txt, with
 # Debian's cross compiler for its triple. Its programs run here under
 # qemu-user, which finds their shared libraries in the compiler's sysroot.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: ISC
 # Windows on the platform BYTEORDER_PLATFORM names in platforms.txt, with
 # Debian's MinGW-w64 for its triple (the POSIX thread model, whose C++
 # library has std::mutex). Its programs run here under Wine, in a Wine

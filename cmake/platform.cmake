@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: ISC
 # byteorder_platform(NAME): reads the row NAME of platforms.txt into
 # platform_family, platform_triple, platform_emulator, platform_order,
 # platform_digits, platform_newline and platform_release.

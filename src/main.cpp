@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // byteorder: shows how a 32-bit integer is laid out in memory on this machine.
 #include "report.hpp"
 

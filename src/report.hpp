@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // The decisions behind the byte-order report: which verdict a byte layout
 // earns, and how an address is written.
 #ifndef BYTEORDER_REPORT_HPP

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: ISC
 # Fails unless the Windows PROGRAM imports only DLLs that Windows itself
 # ships, so that the .exe runs on its own. OBJDUMP reads its import table.
 execute_process(COMMAND ${OBJDUMP} -p ${PROGRAM}

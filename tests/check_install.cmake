@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: ISC
 # Installs the build into a fresh PREFIX and checks that PROGRAM and MANUAL,
 # both relative to it, are there.
 file(REMOVE_RECURSE ${PREFIX})

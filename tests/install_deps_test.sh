@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: ISC
 # tools/install-deps, run by a user who is not root and has no sudo, with a
 # package missing: it must say in one line what to install and how, exit
 # non-zero, and install nothing.

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: ISC
 """The README's table of platforms says of each platform what
 cmake/platforms.txt says it must print, and lists every platform once.
 
@@ -8,16 +9,16 @@ cmake/platforms.txt says it must print, and lists every platform once.
 import re
 import sys
 
+from platforms import platforms as table
+
 VERDICTS = {"little": "Little Endian, 78 56 34 12", "big": "Big Endian, 12 34 56 78"}
 NEWLINES = {"lf": "LF", "crlf": "CR LF"}
 
 
 def main(readme, platforms):
-    expected = {}
-    for line in open(platforms):
-        if line.strip() and not line.startswith("#"):
-            name, _, _, _, order, digits, newline = line.split()[:7]
-            expected[name] = [VERDICTS[order], f"{digits} digits", NEWLINES[newline]]
+    expected = {
+        p.name: [VERDICTS[p.order], f"{p.digits} digits", NEWLINES[p.newline]] for p in table(platforms)
+    }
 
     listed = {}
     row = re.compile(r"\| [^|]+ \| `tools/platforms test (\S+)` \| ([^|]+) \| ([^|]+) \| ([^|]+) \|")

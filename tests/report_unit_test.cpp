@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 #include "report.hpp"
 
 #include <gtest/gtest.h>

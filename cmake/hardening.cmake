@@ -1,0 +1,53 @@
+# SPDX-License-Identifier: ISC
+# byteorder_hardening: what the program is built with against attack. On
+# ELF targets, the options the OpenSSF's compiler hardening guide for C and
+# C++ recommends for GCC; on Windows, ASLR and DEP. Each option is used only
+# where the compiler or linker takes it, so an older or other compiler still
+# builds the program, with what it has.
+include(CheckCXXCompilerFlag)
+include(CheckLinkerFlag)
+
+add_library(byteorder_hardening INTERFACE)
+
+function(harden kind)
+	foreach(flag IN LISTS ARGN)
+		string(MAKE_C_IDENTIFIER "BYTEORDER_HAVE${flag}" have)
+		if(kind STREQUAL "compile")
+			check_cxx_compiler_flag(${flag} ${have})
+			if(${have})
+				target_compile_options(byteorder_hardening INTERFACE ${flag})
+			endif()
+		else()
+			check_linker_flag(CXX ${flag} ${have})
+			if(${have})
+				target_link_options(byteorder_hardening INTERFACE ${flag})
+			endif()
+		endif()
+	endforeach()
+endfunction()
+
+if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang" AND NOT WIN32)
+	# Options, not definitions, so that the compiler's own level is undone
+	# first; it needs the optimiser, which every configuration but Debug runs.
+	target_compile_options(byteorder_hardening INTERFACE
+		$<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=3>)
+	target_compile_definitions(byteorder_hardening INTERFACE _GLIBCXX_ASSERTIONS)
+	harden(compile
+		-fstack-protector-strong -fstack-clash-protection
+		-fcf-protection=full -mbranch-protection=standard
+		-ftrivial-auto-var-init=zero
+		-fno-delete-null-pointer-checks -fno-strict-overflow -fno-strict-aliasing)
+	harden(link
+		LINKER:-z,relro LINKER:-z,now LINKER:-z,noexecstack LINKER:-z,nodlopen
+		LINKER:--no-copy-dt-needed-entries)
+	if(NOT BYTEORDER_STATIC)
+		include(CheckPIESupported)
+		check_pie_supported()
+		set_property(TARGET byteorder_hardening PROPERTY INTERFACE_POSITION_INDEPENDENT_CODE ON)
+	endif()
+elseif(MINGW)
+	harden(link LINKER:--dynamicbase LINKER:--nxcompat)
+	if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+		harden(link LINKER:--high-entropy-va)
+	endif()
+endif()
