@@ -10,6 +10,9 @@ include(CheckLinkerFlag)
 add_library(byteorder_hardening INTERFACE)
 
 function(harden kind)
+	# A flag the target does not support may only draw a warning, which a
+	# build with warnings as errors would not survive.
+	set(CMAKE_REQUIRED_FLAGS -Werror)
 	foreach(flag IN LISTS ARGN)
 		string(MAKE_C_IDENTIFIER "BYTEORDER_HAVE${flag}" have)
 		if(kind STREQUAL "compile")
