@@ -31,9 +31,12 @@ UNPROVABLE = {"Stack clash protection: unknown", "Control flow integrity: no"}
 SIZE_RATIO = 1.1
 
 failures = []
+checks = 0
 
 
 def check(condition, message):
+    global checks
+    checks += 1
     if not condition:
         failures.append(message)
     return condition
@@ -179,7 +182,7 @@ def main(folder):
 
     for failure in failures:
         print(f"FAIL {failure}")
-    print(f"release: {'ok' if not failures else f'{len(failures)} failures'}")
+    print(f"release: {checks - len(failures)} passed, {len(failures)} failed")
     return 1 if failures else 0
 
 
