@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: ISC
 # What an install holds beside the program, and the Debian package that
 # `cpack -G DEB` makes of it in a build folder.
+set(CPACK_PACKAGE_CONTACT "the byteorder authors <authors@byteorder.example>")
 
 # Debian's way with documentation: compressed, with no name or time inside,
 # where gzip is at hand. Installs FILE, as NAME.gz or else as NAME, into DIR,
@@ -8,12 +9,14 @@
 find_program(GZIP gzip)
 function(install_document file name dir)
 	if(GZIP)
-		add_custom_command(OUTPUT ${name}.gz
-			COMMAND ${CMAKE_COMMAND} -E copy ${file} ${name}
-			COMMAND ${GZIP} -9nf ${name}
+		# gzip replaces what it compresses, so it works on a copy of its own.
+		set(copy ${CMAKE_CURRENT_BINARY_DIR}/compressed/${name})
+		add_custom_command(OUTPUT ${copy}.gz
+			COMMAND ${CMAKE_COMMAND} -E copy ${file} ${copy}
+			COMMAND ${GZIP} -9nf ${copy}
 			DEPENDS ${file} VERBATIM)
-		add_custom_target(document.${name} ALL DEPENDS ${name}.gz)
-		install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${name}.gz DESTINATION ${dir} ${ARGN})
+		add_custom_target(document.${name} ALL DEPENDS ${copy}.gz)
+		install(FILES ${copy}.gz DESTINATION ${dir} ${ARGN})
 	else()
 		install(FILES ${file} DESTINATION ${dir} RENAME ${name} ${ARGN})
 	endif()
@@ -44,7 +47,6 @@ License: ISC
 
 	# Dated by SOURCE_DATE_EPOCH where it is set, so that a release is the
 	# same whenever it is made.
-	set(CPACK_PACKAGE_CONTACT "the byteorder authors <authors@byteorder.example>")
 	string(TIMESTAMP released "%a, %d %b %Y %H:%M:%S +0000" UTC)
 	file(CONFIGURE OUTPUT changelog.Debian @ONLY CONTENT [[
 @PROJECT_NAME@ (@PROJECT_VERSION@-1) unstable; urgency=medium
