@@ -1,3 +1,4 @@
+/* SPDX-FileCopyrightText: 2026 the byteorder authors */
 /* SPDX-License-Identifier: ISC */
 /* The yardstick for byteorder's start-up: the same seven lines written the
    plainest way C's stdio allows, then one character read. */

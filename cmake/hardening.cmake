@@ -1,3 +1,4 @@
+# SPDX-FileCopyrightText: 2026 the byteorder authors
 # SPDX-License-Identifier: ISC
 # byteorder_hardening: what the program is built with against attack. On
 # ELF targets, the options the OpenSSF's compiler hardening guide for C and
@@ -43,7 +44,8 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang" AND NOT WIN32)
 	harden(link
 		LINKER:-z,relro LINKER:-z,now LINKER:-z,noexecstack LINKER:-z,nodlopen
 		LINKER:--no-copy-dt-needed-entries)
-	if(NOT BYTEORDER_STATIC)
+	# A musl build takes its PIE, static, from its row (cmake/musl.cmake).
+	if(NOT BYTEORDER_STATIC AND NOT BYTEORDER_MUSL)
 		include(CheckPIESupported)
 		check_pie_supported()
 		set_property(TARGET byteorder_hardening PROPERTY INTERFACE_POSITION_INDEPENDENT_CODE ON)

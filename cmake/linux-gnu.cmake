@@ -1,3 +1,4 @@
+# SPDX-FileCopyrightText: 2026 the byteorder authors
 # SPDX-License-Identifier: ISC
 # Linux on the platform BYTEORDER_PLATFORM names in platforms.txt, with
 # Debian's cross compiler for its triple. Its programs run here under

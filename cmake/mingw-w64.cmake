@@ -1,3 +1,4 @@
+# SPDX-FileCopyrightText: 2026 the byteorder authors
 # SPDX-License-Identifier: ISC
 # Windows on the platform BYTEORDER_PLATFORM names in platforms.txt, with
 # Debian's MinGW-w64 for its triple (the POSIX thread model, whose C++

@@ -1,3 +1,4 @@
+# SPDX-FileCopyrightText: 2026 the byteorder authors
 # SPDX-License-Identifier: ISC
 # What an install holds beside the program, and the Debian package that
 # `cpack -G DEB` makes of it in a build folder.
@@ -22,7 +23,8 @@ function(install_document file name dir)
 	endif()
 endfunction()
 
-install_document(${PROJECT_SOURCE_DIR}/man/byteorder.1 byteorder.1 ${CMAKE_INSTALL_MANDIR}/man1)
+configure_file(${PROJECT_SOURCE_DIR}/man/byteorder.1.in byteorder.1 @ONLY)
+install_document(${PROJECT_BINARY_DIR}/byteorder.1 byteorder.1 ${CMAKE_INSTALL_MANDIR}/man1)
 
 if(UNIX)
 	# The licence, in Debian's machine-readable copyright format.
@@ -75,7 +77,15 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+if(CMAKE_CROSSCOMPILING AND UNIX)
+	# Another architecture's package: its Depends come from dpkg-shlibdeps run
+	# against that architecture's libc6 (tools/release passes them in, as
+	# CPACK_DEBIAN_PACKAGE_DEPENDS); this machine has none to read.
+	execute_process(COMMAND dpkg-architecture -t ${CMAKE_CXX_LIBRARY_ARCHITECTURE} -qDEB_HOST_ARCH
+		OUTPUT_VARIABLE CPACK_DEBIAN_PACKAGE_ARCHITECTURE OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+else()
+	set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+endif()
 # Debian's description: a synopsis, then lines of under 80 columns.
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "show how a 32-bit integer is laid out in memory")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "byteorder stores the 32-bit value 0x12345678 in a variable, reads its four

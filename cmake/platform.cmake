@@ -1,19 +1,22 @@
+# SPDX-FileCopyrightText: 2026 the byteorder authors
 # SPDX-License-Identifier: ISC
 # byteorder_platform(NAME): reads the row NAME of platforms.txt into
 # platform_family, platform_triple, platform_emulator, platform_order,
-# platform_digits, platform_newline and platform_release.
+# platform_digits, platform_newline, platform_release, platform_flags and
+# platform_cores (lists, where the row's field is one).
 function(byteorder_platform name)
 	file(STRINGS ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/platforms.txt rows REGEX "^${name} ")
 	if(NOT rows)
 		message(FATAL_ERROR "no platform '${name}' in ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/platforms.txt")
 	endif()
 	string(REGEX REPLACE " +" ";" row "${rows}")
-	list(POP_FRONT row _ family triple emulator order digits newline _ release)
+	list(POP_FRONT row _ family triple emulator order digits newline _ release flags cores)
 	if(family STREQUAL "native" AND NOT triple MATCHES "^${CMAKE_HOST_SYSTEM_PROCESSOR}-")
 		message(FATAL_ERROR "platform '${name}' is this machine's own, and this machine is not ${triple}")
 	endif()
-	foreach(field IN ITEMS family triple emulator order digits newline release)
-		set(platform_${field} ${${field}} PARENT_SCOPE)
+	foreach(field IN ITEMS family triple emulator order digits newline release flags cores)
+		string(REPLACE "," ";" ${field} "${${field}}")
+		set(platform_${field} "${${field}}" PARENT_SCOPE)
 	endforeach()
 endfunction()
 

@@ -1,18 +1,19 @@
+// SPDX-FileCopyrightText: 2026 the byteorder authors
 // SPDX-License-Identifier: ISC
 // The decisions behind the byte-order report: which verdict a byte layout
 // earns, and how an address is written.
 #ifndef BYTEORDER_REPORT_HPP
 #define BYTEORDER_REPORT_HPP
 
-#include <cstddef>
-#include <cstdint>
+#include <stddef.h>
+#include <stdint.h>
 
 namespace byteorder {
 
-constexpr std::int32_t probe_value = 0x12345678;
+constexpr int32_t probe_value = 0x12345678;
 
 // Digits in a written address: the width of a pointer on this target.
-constexpr std::size_t address_digits = 2 * sizeof(void *);
+constexpr size_t address_digits = 2 * sizeof(void *);
 
 // Compares four bytes with a pattern in ascending order, stopping at the
 // first byte that differs.
@@ -42,12 +43,12 @@ constexpr const char *verdict_line(const unsigned char *bytes)
 // Writes an address as uppercase hexadecimal, zero-padded to fill the text
 // but for its closing NUL: its low eight digits into char[9], sixteen into
 // char[17].
-template <std::size_t size>
-constexpr void format_address(std::uint64_t address, char (&text)[size])
+template <size_t size>
+constexpr void format_address(uint64_t address, char (&text)[size])
 {
 	static_assert(size > 1 && size <= 17, "an address takes 1 to 16 digits");
 	text[size - 1] = '\0';
-	for (std::size_t i = size - 1; i-- > 0;) {
+	for (size_t i = size - 1; i-- > 0;) {
 		text[i] = "0123456789ABCDEF"[address & 0xF];
 		address >>= 4;
 	}

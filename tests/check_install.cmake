@@ -1,3 +1,4 @@
+# SPDX-FileCopyrightText: 2026 the byteorder authors
 # SPDX-License-Identifier: ISC
 # Installs the build into a fresh PREFIX and checks that PROGRAM and MANUAL,
 # both relative to it, are there.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 the byteorder authors
 # SPDX-License-Identifier: ISC
 # tools/install-deps, run by a user who is not root and has no sudo, with a
 # package missing: it must say in one line what to install and how, exit
@@ -24,5 +25,5 @@ fail() { echo "FAIL: $*; it said: $message" >&2; exit 1; }
 [[ $status -ne 0 ]] || fail "it exited 0"
 [[ ! -e "$stubs/apt-get ran" ]] || fail "it ran apt-get"
 [[ $(wc -l <<<"$message") -eq 1 ]] || fail "it said more than one line"
-[[ $message == *"as root, run: apt-get update && apt-get install cmake g++ make" ]] || fail "it did not say what to run"
+[[ $message == *"as root, run: apt-get update && apt-get install cmake g++ gcc make" ]] || fail "it did not say what to run"
 echo "ok: $message"

@@ -1,3 +1,4 @@
+# SPDX-FileCopyrightText: 2026 the byteorder authors
 # SPDX-License-Identifier: ISC
 """The rows of cmake/platforms.txt, for the scripts that check against them."""
 
@@ -6,7 +7,7 @@ import os
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 Platform = collections.namedtuple(
-    "Platform", "name family triple emulator order digits newline packages release"
+    "Platform", "name family triple emulator order digits newline packages release flags cores"
 )
 
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 the byteorder authors
 # SPDX-License-Identifier: ISC
 """The README's table of platforms says of each platform what
 cmake/platforms.txt says it must print, and lists every platform once.

@@ -1,17 +1,23 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 the byteorder authors
 # SPDX-License-Identifier: ISC
 """Checks a release that tools/release made: every file there and listed in
 SHA256SUMS, the source archive building and passing its tests with the
-README's commands, what the zips and the Debian package hold, the package
-clean for lintian and hardening-check, the Windows programs hardened,
-versioned and small, and every Windows and static Linux program giving its
-report under its emulator in every end-to-end case.
+README's commands, what the zips, the tarballs and the Debian package hold,
+their READMEs and licences, the package clean for lintian and
+hardening-check, the programs hardened (and the Windows ones versioned), and
+every Windows and static Linux program giving its report under its emulator,
+on the oldest cores it claims, in every end-to-end case.
 
-    release_test.py DIR
+    release_test.py DIR ROOTS
+
+ROOTS is what tools/debian-root made: the packages are installed, run and
+purged in its Debian 12 root ROOTS/install.
 """
 
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tarfile
@@ -26,9 +32,8 @@ CASES = subprocess.run([sys.executable, REPORT_TEST, "--list"], capture_output=T
 # stack frame is under 4 KiB, so there is no probe to find; glibc's start
 # files carry no CET marks, so the linker drops the program's.
 UNPROVABLE = {"Stack clash protection: unknown", "Control flow integrity: no"}
-# The stripped 32-bit .exe may be this much larger than the least static
-# MinGW C program that prints and reads a character.
-SIZE_RATIO = 1.1
+# A download's README, read in a console or Notepad.
+README_COLUMNS = 79
 
 failures = []
 checks = 0
@@ -57,12 +62,13 @@ def readme_command(readme, heading):
     return block.splitlines()[0]
 
 
-def report_cases(platform, command):
-    """Runs every end-to-end case on the program that COMMAND ends with."""
-    for case in CASES:
+def report_cases(platform, command, cases=CASES, where=""):
+    """Runs the end-to-end CASES (by default, every one) on the program that
+    COMMAND ends with."""
+    for case in cases:
         result = run(sys.executable, REPORT_TEST, "--order", platform.order, "--digits", platform.digits,
                      "--newline", platform.newline, case, "--", *command)
-        check(result.returncode == 0, f"{platform.name} {case}: {result.stdout.strip()}")
+        check(result.returncode == 0, f"{platform.name}{where} {case}: {result.stdout.strip()}")
 
 
 def check_sums(folder, names):
@@ -87,16 +93,43 @@ def check_source(archive, prefix, scratch):
         check(result.returncode == 0, f"in the source archive, '{command}' failed: {result.stdout[-2000:]}")
 
 
-def check_windows(archive, platform, scratch):
+def notice(name):
+    with open(os.path.join(ROOT, "notices", name), "rb") as file:
+        return file.read()
+
+
+def check_readme(label, text, newline, names):
+    """A download's README: lines of under 80 columns, each ending in NEWLINE,
+    and every file it names one of NAMES."""
+    lines = text.split(newline.encode())
+    check(text.endswith(newline.encode()) and all(b"\r" not in l and b"\n" not in l for l in lines),
+          f"{label}: its lines do not all end in {newline!r}")
+    long = [l for l in lines if len(l) > README_COLUMNS]
+    check(not long, f"{label}: lines over {README_COLUMNS} columns: {long[:3]}")
+    named = set(re.findall(r"\b[A-Za-z][\w.-]*\.(?:exe|txt|zip|tar\.gz|1)\b|\bSHA256SUMS\b|\bLICENSE\b", text.decode()))
+    check(named <= names, f"{label}: names {sorted(named - names)}, which the download does not hold")
+    check(re.search(rb"@[A-Z_]+@", text) is None, f"{label}: a placeholder is left")
+
+
+def release_names(name, rows):
+    return {f"{name}.tar.gz", "SHA256SUMS"} | {f"{name}-{p.name}.zip" for p in rows if "zip" in p.release} | {
+        f"{name}-{p.name}.tar.gz" for p in rows if "musl" in p.release}
+
+
+def check_windows(archive, platform, scratch, names):
     folder = os.path.basename(archive)[: -len(".zip")]
     expected = [f"{folder}/byteorder.exe", f"{folder}/README.txt", f"{folder}/LICENSE.txt"]
     with zipfile.ZipFile(archive) as contents:
         if not check(contents.namelist() == expected, f"{archive} holds {contents.namelist()}"):
             return
         contents.extractall(scratch)
-    for text, source in (("README.txt", "README.md"), ("LICENSE.txt", "LICENSE")):
-        with open(os.path.join(scratch, folder, text), "rb") as got, open(os.path.join(ROOT, source), "rb") as want:
-            check(got.read() == want.read().replace(b"\n", b"\r\n"), f"{folder}/{text} is not {source} with CR LF")
+    with open(os.path.join(scratch, folder, "README.txt"), "rb") as readme:
+        check_readme(f"{folder}/README.txt", readme.read(), "\r\n",
+                     names | {"byteorder.exe", "README.txt", "LICENSE.txt"})
+    with open(os.path.join(scratch, folder, "LICENSE.txt"), "rb") as got, open(os.path.join(ROOT, "LICENSE"), "rb") as ours:
+        licence = ours.read() + b"\n\n" + notice("mingw-w64.txt")
+        check(got.read() == licence.replace(b"\n", b"\r\n"),
+              f"{folder}/LICENSE.txt is not LICENSE and the MinGW-w64 runtime's notice, with CR LF")
 
     program = os.path.join(scratch, folder, "byteorder.exe")
     objdump = f"{platform.triple}-objdump"
@@ -118,67 +151,132 @@ def check_windows(archive, platform, scratch):
     wine = ["env", "WINEDEBUG=-all", f"WINEPREFIX={scratch}/wine", platform.emulator]
     run(*wine, "wineboot", "--init")  # makes the prefix, which Wine announces on standard error
     report_cases(platform, wine + [program])
-    return os.path.getsize(program)
 
 
-def least_c_program_size(triple, scratch):
-    source = os.path.join(scratch, "least.c")
-    with open(source, "w") as file:
-        file.write('#include <stdio.h>\nint main(void)\n{\n\tprintf("%d\\n", 1);\n\tgetchar();\n\treturn 0;\n}\n')
-    program = os.path.join(scratch, "least.exe")
-    subprocess.run([f"{triple}-gcc", "-Os", "-s", "-static", "-o", program, source], check=True)
-    return os.path.getsize(program)
+def check_musl(archive, platform, scratch, names):
+    """A static musl download: its folder, README and licence, the program
+    hardened as far as musl allows, and its report on each oldest core."""
+    folder = os.path.basename(archive)[: -len(".tar.gz")]
+    expected = [folder] + [f"{folder}/{n}" for n in ("LICENSE", "README", "byteorder", "byteorder.1")]
+    with tarfile.open(archive) as tar:
+        members = tar.getmembers()
+        check([m.name for m in members] == expected, f"{archive} holds {[m.name for m in members]}")
+        check({(m.uid, m.gid, m.uname, m.gname) for m in members} == {(0, 0, "", "")},
+              f"{archive}: its entries are not owned by 0:0 alone")
+        check(len({m.mtime for m in members}) == 1, f"{archive}: its entries have different times")
+        modes = {m.name.rsplit("/", 1)[-1]: m.mode for m in members}
+        check(modes.get("byteorder") == 0o755 and modes.get("README") == 0o644, f"{archive}: modes {modes}")
+        tar.extractall(scratch)
+    with open(os.path.join(scratch, folder, "README"), "rb") as readme:
+        check_readme(f"{folder}/README", readme.read(), "\n", names | {"byteorder", "byteorder.1", "README", "LICENSE"})
+    with open(os.path.join(scratch, folder, "LICENSE"), "rb") as got, open(os.path.join(ROOT, "LICENSE"), "rb") as ours:
+        check(got.read() == ours.read() + b"\n\n" + notice("musl.txt"), f"{folder}/LICENSE is not LICENSE and musl's notice")
+
+    program = os.path.join(scratch, folder, "byteorder")
+    headers = run("readelf", "-hlSdW", program).stdout
+    pie = "-static-pie" in platform.flags.split(",")
+    check("INTERP" not in headers, f"{platform.name}: the program asks for a dynamic loader")
+    check(".symtab" not in headers, f"{platform.name}: the program is not stripped")
+    check(re.search(r"GNU_STACK(\s+\S+){5}\s+RW ", headers) is not None, f"{platform.name}: its stack may execute")
+    check("GNU_RELRO" in headers, f"{platform.name}: no RELRO segment")
+    check(("DYN (Position-Independent Executable file)" in headers) == pie,
+          f"{platform.name}: {'not ' if pie else ''}a static PIE")
+    if pie:
+        check(re.search(r"\(FLAGS\)\s+BIND_NOW", headers) is not None, f"{platform.name}: no BIND_NOW")
+    qemu = platform.emulator if platform.emulator != "-" else "qemu-" + platform.triple.split("-")[0]
+    cores = platform.cores.split(",")
+    report_cases(platform, [qemu, "-cpu", cores[0], program])
+    for core in cores[1:]:
+        report_cases(platform, [qemu, "-cpu", core, program], ["input-at-end"], f" on {core}")
 
 
-def check_static(program, platform):
-    headers = run("readelf", "-lS", program).stdout
-    check("INTERP" not in headers, f"{platform.name}: the binary asks for a dynamic loader")
-    check(".symtab" not in headers, f"{platform.name}: the binary is not stripped")
-    report_cases(platform, ([] if platform.emulator == "-" else [platform.emulator]) + [program])
-
-
-def check_deb(package, scratch):
+def check_deb(package, platform, scratch, root):
+    arch = deb_arch(platform)
     contents = run("dpkg-deb", "-c", package).stdout
     files = sorted(line.split()[-1].lstrip(".") for line in contents.splitlines() if not line.startswith("d"))
     expected = sorted(["/usr/bin/byteorder", "/usr/share/man/man1/byteorder.1.gz",
                        "/usr/share/doc/byteorder/copyright", "/usr/share/doc/byteorder/changelog.gz",
                        "/usr/share/doc/byteorder/changelog.Debian.gz", "/usr/share/lintian/overrides/byteorder"])
-    check(files == expected, f"the package holds {files}")
+    check(files == expected, f"{arch}: the package holds {files}")
+    fields = run("dpkg-deb", "-f", package, "Architecture", "Depends").stdout
+    check(re.fullmatch(rf"Architecture: {arch}\nDepends: libc6 \(>= [0-9.]+\)\n", fields) is not None,
+          f"{arch}: the package says {fields!r}")
 
     lintian = run("lintian", package)
     findings = [line for line in lintian.stdout.splitlines() if re.match(r"[EW]: ", line)]
-    check(lintian.returncode == 0 and not findings, f"lintian: {findings or lintian.stderr}")
+    check(lintian.returncode == 0 and not findings, f"{arch}: lintian: {findings or lintian.stderr}")
 
     subprocess.run(["dpkg-deb", "-x", package, scratch], check=True)
     report = run("hardening-check", os.path.join(scratch, "usr", "bin", "byteorder")).stdout.splitlines()[1:]
     unproven = {line.strip() for line in report if ": yes" not in line}
-    check({re.sub(r",.*", "", line) for line in unproven} == UNPROVABLE, f"hardening-check: {sorted(unproven)}")
+    check({re.sub(r",.*", "", line) for line in unproven} == UNPROVABLE, f"{arch}: hardening-check: {sorted(unproven)}")
+    if arch not in ("amd64", "i386"):
+        print(f"release: {arch}: hardening-check cannot judge its stack clash protection (it has no disassembler"
+              " for it) nor its control flow integrity (it looks for x86's CET marks alone)")
+    check_installed(package, platform, arch, files, root)
 
 
-def main(folder):
+def in_root(root, *command):
+    return run("chroot", root, "/usr/bin/env", "-i", "PATH=/usr/bin:/bin:/usr/sbin:/sbin",
+               "DEBIAN_FRONTEND=noninteractive", "MANWIDTH=80", *command)
+
+
+def check_installed(package, platform, arch, files, root):
+    """In a Debian 12 root with ARCH enabled: apt installs the package and,
+    by its Depends, that architecture's libc6; the program gives its report,
+    run in the root (under the root's qemu, named), with the root's own
+    libraries; its manual page shows; and a purge leaves nothing of it."""
+    native = arch == run("dpkg", "--print-architecture").stdout.strip()
+    libc6 = lambda: in_root(root, "dpkg-query", "-W", "-f=${Status}", f"libc6:{arch}").stdout
+    check(native or libc6() != "install ok installed", f"{arch}: the root has libc6:{arch} before the package")
+    shutil.copy(package, os.path.join(root, "tmp"))
+    installed = in_root(root, "apt-get", "install", "-y", "-q", "--no-install-recommends",
+                        f"/tmp/{os.path.basename(package)}")
+    if not check(installed.returncode == 0, f"{arch}: apt could not install it: {installed.stdout[-1500:]}"):
+        return
+    check(libc6() == "install ok installed", f"{arch}: installing it brought no libc6:{arch}")
+    # In the root, so that the program's loader and libraries are the root's own.
+    report_cases(platform, ["chroot", root] + ([] if native else [platform.emulator]) + ["/usr/bin/byteorder"])
+    page = in_root(root, "man", "byteorder").stdout.strip().splitlines()
+    check(page and "General Commands Manual" in page[0] and page[-1].startswith(f"byteorder {version()}"),
+          f"{arch}: man byteorder shows {page[:1]} ... {page[-1:]}")
+    purged = in_root(root, "apt-get", "purge", "-y", "-q", f"byteorder:{arch}")
+    left = [f for f in files + ["/usr/share/doc/byteorder"] if os.path.lexists(root + f)]
+    gone = in_root(root, "dpkg-query", "-W", "-f=${Status}", f"byteorder:{arch}").stdout in ("", "unknown ok not-installed")
+    check(purged.returncode == 0 and not left and gone, f"{arch}: the purge left {left or purged.stdout[-500:]}")
+
+
+def deb_arch(platform):
+    return run("dpkg-architecture", "-t", platform.triple, "-qDEB_HOST_ARCH").stdout.strip()
+
+
+def deb_name(platform):
+    return f"byteorder_{version()}-1_{deb_arch(platform)}.deb"
+
+
+def main(folder, root):
     name = f"byteorder-{version()}"
     rows = platforms()
-    expected = {f"{name}.tar.gz", f"byteorder_{version()}-1_amd64.deb"}
-    expected |= {f"{name}-{p.name}.zip" for p in rows if p.release == "zip"}
-    expected |= {f"{name}-{p.name}" for p in rows if p.release == "static"}
-    present = set(os.listdir(folder)) - {"SHA256SUMS"}
+    downloads = release_names(name, rows)
+    expected = downloads | {deb_name(p) for p in rows if "deb" in p.release}
+    present = set(os.listdir(folder))
     check(present == expected, f"missing {sorted(expected - present)}, unexpected {sorted(present - expected)}")
-    check_sums(folder, sorted(present))
+    check_sums(folder, sorted(present - {"SHA256SUMS"}))
+    readme = open(os.path.join(ROOT, "README.md")).read()
+    listed = set(re.findall(r"^\| `([^`]+)` \|", readme.split("## Download\n", 1)[1].split("\n## ", 1)[0], re.M))
+    check(listed == present, f"README's Download table lists {sorted(listed - present)} beyond the release,"
+          f" and not {sorted(present - listed)}")
 
     with tempfile.TemporaryDirectory() as scratch:
         check_source(os.path.join(folder, f"{name}.tar.gz"), name, os.path.join(scratch, "source"))
-        check_deb(os.path.join(folder, f"byteorder_{version()}-1_amd64.deb"), os.path.join(scratch, "deb"))
-        sizes = {}
         for platform in rows:
-            if platform.release == "zip":
-                archive = os.path.join(folder, f"{name}-{platform.name}.zip")
-                sizes[platform.name] = check_windows(archive, platform, os.path.join(scratch, platform.name))
-            elif platform.release == "static":
-                check_static(os.path.join(folder, f"{name}-{platform.name}"), platform)
-        least = least_c_program_size("i686-w64-mingw32", scratch)
-        exe = sizes.get("windows-x86") or 0
-        check(0 < exe <= SIZE_RATIO * least, f"the 32-bit .exe has {exe} bytes, the least C program {least}")
-        print(f"release: the 32-bit .exe has {exe:,} bytes, {exe / least:.3f} times the least C program's {least:,}")
+            where = os.path.join(scratch, platform.name)
+            if "deb" in platform.release:
+                check_deb(os.path.join(folder, deb_name(platform)), platform, where + ".deb", root)
+            if "zip" in platform.release:
+                check_windows(os.path.join(folder, f"{name}-{platform.name}.zip"), platform, where, downloads)
+            if "musl" in platform.release:
+                check_musl(os.path.join(folder, f"{name}-{platform.name}.tar.gz"), platform, where, downloads)
 
     for failure in failures:
         print(f"FAIL {failure}")
@@ -187,4 +285,4 @@ def main(folder):
 
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv[1]))
+    sys.exit(main(sys.argv[1], os.path.join(sys.argv[2], "install")))

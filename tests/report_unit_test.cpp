@@ -1,3 +1,4 @@
+// SPDX-FileCopyrightText: 2026 the byteorder authors
 // SPDX-License-Identifier: ISC
 #include "report.hpp"
 

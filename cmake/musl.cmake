@@ -1,0 +1,50 @@
+# SPDX-FileCopyrightText: 2026 the byteorder authors
+# SPDX-License-Identifier: ISC
+# byteorder_link_musl(TARGET): links TARGET statically against musl, which
+# this build folder builds once, out of its source tree, with the same C
+# compiler and the flags of the row BYTEORDER_PLATFORM names (or of
+# linux-x86-64, natively). The sources are Debian's (tools/install-deps musl).
+set(BYTEORDER_MUSL_SOURCE_DIR /usr/src/musl
+	CACHE PATH "musl's sources: Debian's source package, which tools/install-deps musl unpacks there")
+if(NOT EXISTS ${BYTEORDER_MUSL_SOURCE_DIR}/configure)
+	message(FATAL_ERROR "no musl sources in ${BYTEORDER_MUSL_SOURCE_DIR}: run tools/install-deps musl")
+endif()
+include(${CMAKE_CURRENT_LIST_DIR}/platform.cmake)
+if(BYTEORDER_PLATFORM)
+	byteorder_platform(${BYTEORDER_PLATFORM})
+else()
+	byteorder_platform(linux-x86-64)
+endif()
+if(NOT "musl" IN_LIST platform_release)
+	message(FATAL_ERROR "platforms.txt makes no musl build of ${BYTEORDER_PLATFORM}")
+endif()
+
+# The row's flags less the way it links, for musl and the program alike.
+set(musl_link ${platform_flags})
+list(FILTER musl_link INCLUDE REGEX "^-static")
+set(musl_flags ${platform_flags})
+list(FILTER musl_flags EXCLUDE REGEX "^-static")
+list(JOIN musl_flags " " musl_cflags)
+
+include(ExternalProject)
+set(musl ${CMAKE_BINARY_DIR}/musl)
+ExternalProject_Add(musl
+	SOURCE_DIR ${BYTEORDER_MUSL_SOURCE_DIR}
+	BINARY_DIR ${musl}/build
+	INSTALL_DIR ${musl}
+	CONFIGURE_COMMAND env CC=${CMAKE_C_COMPILER} CFLAGS=${musl_cflags}
+		${BYTEORDER_MUSL_SOURCE_DIR}/configure --target=${platform_triple} --prefix=<INSTALL_DIR> --disable-shared
+	BUILD_BYPRODUCTS ${musl}/lib/libc.a
+	LOG_CONFIGURE ON LOG_BUILD ON LOG_INSTALL ON LOG_OUTPUT_ON_FAILURE ON)
+
+# How GCC's driver compiles and links against this musl (given with -specs).
+# musl's own such file links a static PIE as a dynamic program; this one
+# starts it with musl's rcrt1.o and links it with no dynamic loader.
+configure_file(${CMAKE_CURRENT_LIST_DIR}/musl.gcc.in ${musl}/byteorder.gcc @ONLY)
+
+function(byteorder_link_musl target)
+	add_dependencies(${target} musl)
+	target_compile_options(${target} PRIVATE -specs=${musl}/byteorder.gcc ${musl_flags}
+		$<$<IN_LIST:-static-pie,${musl_link}>:-fPIE>)
+	target_link_options(${target} PRIVATE -specs=${musl}/byteorder.gcc ${musl_flags} ${musl_link})
+endfunction()
