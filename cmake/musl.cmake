@@ -37,14 +37,14 @@ ExternalProject_Add(musl
 	BUILD_BYPRODUCTS ${musl}/lib/libc.a
 	LOG_CONFIGURE ON LOG_BUILD ON LOG_INSTALL ON LOG_OUTPUT_ON_FAILURE ON)
 
-# How GCC's driver compiles and links against this musl (given with -specs).
-# musl's own such file links a static PIE as a dynamic program; this one
-# starts it with musl's rcrt1.o and links it with no dynamic loader.
+# The file from which GCC's driver learns how to compile and link against
+# this musl. musl's own such file links a static PIE as a dynamic program;
+# this one starts it with musl's rcrt1.o and links it with no dynamic loader.
 configure_file(${CMAKE_CURRENT_LIST_DIR}/musl.gcc.in ${musl}/byteorder.gcc @ONLY)
+set(musl_options -specs=${musl}/byteorder.gcc ${musl_flags})
 
 function(byteorder_link_musl target)
 	add_dependencies(${target} musl)
-	target_compile_options(${target} PRIVATE -specs=${musl}/byteorder.gcc ${musl_flags}
-		$<$<IN_LIST:-static-pie,${musl_link}>:-fPIE>)
-	target_link_options(${target} PRIVATE -specs=${musl}/byteorder.gcc ${musl_flags} ${musl_link})
+	target_compile_options(${target} PRIVATE ${musl_options} $<$<IN_LIST:-static-pie,${musl_link}>:-fPIE>)
+	target_link_options(${target} PRIVATE ${musl_options} ${musl_link})
 endfunction()
