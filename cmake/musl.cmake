@@ -1,19 +1,32 @@
 # SPDX-FileCopyrightText: 2026 the byteorder authors
 # SPDX-License-Identifier: ISC
-# byteorder_link_musl(TARGET): links TARGET statically against musl, which
-# this build folder builds once, out of its source tree, with the same C
-# compiler and the flags of the row BYTEORDER_PLATFORM names (or of
-# linux-x86-64, natively). The sources are Debian's (tools/install-deps musl).
+# byteorder_link_musl(TARGET): links TARGET statically against musl, built
+# out of its source tree in BYTEORDER_MUSL_DIR, with the same C compiler and
+# the flags of the row BYTEORDER_PLATFORM names (or of linux-x86-64,
+# natively). The sources are Debian's (tools/install-deps musl).
 set(BYTEORDER_MUSL_SOURCE_DIR /usr/src/musl
 	CACHE PATH "musl's sources: Debian's source package, which tools/install-deps musl unpacks there")
+if(NOT BYTEORDER_PLATFORM)
+	byteorder_platform(linux-x86-64)
+endif()
+# Builds for the same row may share one musl, which the first of them builds:
+# where the environment names a folder BYTEORDER_MUSL_BUILDS, each row's musl
+# is built there, in a folder of the row's name. Two such builds must not run
+# at once.
+if("$ENV{BYTEORDER_MUSL_BUILDS}" STREQUAL "")
+	set(musl ${CMAKE_BINARY_DIR}/musl)
+else()
+	set(musl $ENV{BYTEORDER_MUSL_BUILDS}/${platform_name})
+endif()
+set(BYTEORDER_MUSL_DIR ${musl} CACHE PATH "Where musl is built and installed for this build")
+foreach(path IN ITEMS BYTEORDER_MUSL_SOURCE_DIR BYTEORDER_MUSL_DIR)
+	if(${path} MATCHES " ")
+		message(FATAL_ERROR "musl's make cannot work in a path with a space, and ${path} is '${${path}}': "
+			"build in a folder whose path has none, or give one as -D BYTEORDER_MUSL_DIR=PATH")
+	endif()
+endforeach()
 if(NOT EXISTS ${BYTEORDER_MUSL_SOURCE_DIR}/configure)
 	message(FATAL_ERROR "no musl sources in ${BYTEORDER_MUSL_SOURCE_DIR}: run tools/install-deps musl")
-endif()
-include(${CMAKE_CURRENT_LIST_DIR}/platform.cmake)
-if(BYTEORDER_PLATFORM)
-	byteorder_platform(${BYTEORDER_PLATFORM})
-else()
-	byteorder_platform(linux-x86-64)
 endif()
 if(NOT "musl" IN_LIST platform_release)
 	message(FATAL_ERROR "platforms.txt makes no musl build of ${BYTEORDER_PLATFORM}")
@@ -27,9 +40,12 @@ list(FILTER musl_flags EXCLUDE REGEX "^-static")
 list(JOIN musl_flags " " musl_cflags)
 
 include(ExternalProject)
-set(musl ${CMAKE_BINARY_DIR}/musl)
+set(musl ${BYTEORDER_MUSL_DIR})
 ExternalProject_Add(musl
 	SOURCE_DIR ${BYTEORDER_MUSL_SOURCE_DIR}
+	PREFIX ${musl}
+	STAMP_DIR ${musl}/stamp
+	TMP_DIR ${musl}/tmp
 	BINARY_DIR ${musl}/build
 	INSTALL_DIR ${musl}
 	CONFIGURE_COMMAND env CC=${CMAKE_C_COMPILER} CFLAGS=${musl_cflags}
@@ -40,8 +56,8 @@ ExternalProject_Add(musl
 # The file from which GCC's driver learns how to compile and link against
 # this musl. musl's own such file links a static PIE as a dynamic program;
 # this one starts it with musl's rcrt1.o and links it with no dynamic loader.
-configure_file(${CMAKE_CURRENT_LIST_DIR}/musl.gcc.in ${musl}/byteorder.gcc @ONLY)
-set(musl_options -specs=${musl}/byteorder.gcc ${musl_flags})
+configure_file(${CMAKE_CURRENT_LIST_DIR}/musl.gcc.in musl.gcc @ONLY)
+set(musl_options -specs=${CMAKE_BINARY_DIR}/musl.gcc ${musl_flags})
 
 function(byteorder_link_musl target)
 	add_dependencies(${target} musl)

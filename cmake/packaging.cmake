@@ -23,6 +23,9 @@ function(install_document file name dir)
 	endif()
 endfunction()
 
+# The page is dated as the build is: by SOURCE_DATE_EPOCH, the last commit's
+# time, in a release.
+string(TIMESTAMP BYTEORDER_DATE "%Y-%m-%d" UTC)
 configure_file(${PROJECT_SOURCE_DIR}/man/byteorder.1.in byteorder.1 @ONLY)
 install_document(${PROJECT_BINARY_DIR}/byteorder.1 byteorder.1 ${CMAKE_INSTALL_MANDIR}/man1)
 
@@ -81,8 +84,12 @@ if(CMAKE_CROSSCOMPILING AND UNIX)
 	# Another architecture's package: its Depends come from dpkg-shlibdeps run
 	# against that architecture's libc6 (tools/release passes them in, as
 	# CPACK_DEBIAN_PACKAGE_DEPENDS); this machine has none to read.
-	execute_process(COMMAND dpkg-architecture -t ${CMAKE_CXX_LIBRARY_ARCHITECTURE} -qDEB_HOST_ARCH
-		OUTPUT_VARIABLE CPACK_DEBIAN_PACKAGE_ARCHITECTURE OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+	if(BYTEORDER_PLATFORM)
+		set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${platform_debian})
+	else()
+		execute_process(COMMAND dpkg-architecture -t ${CMAKE_CXX_LIBRARY_ARCHITECTURE} -qDEB_HOST_ARCH
+			OUTPUT_VARIABLE CPACK_DEBIAN_PACKAGE_ARCHITECTURE OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+	endif()
 else()
 	set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 endif()

@@ -1,23 +1,27 @@
 # SPDX-FileCopyrightText: 2026 the byteorder authors
 # SPDX-License-Identifier: ISC
-# byteorder_platform(NAME): reads the row NAME of platforms.txt into
-# platform_family, platform_triple, platform_emulator, platform_order,
-# platform_digits, platform_newline, platform_release, platform_flags and
-# platform_cores (lists, where the row's field is one).
+# byteorder_platform(NAME): reads the row NAME of platforms.txt into one
+# variable a column, platform_COLUMN (platform_triple, platform_release, ...),
+# a list where the row's field is one.
 function(byteorder_platform name)
-	file(STRINGS ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/platforms.txt rows REGEX "^${name} ")
-	if(NOT rows)
-		message(FATAL_ERROR "no platform '${name}' in ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/platforms.txt")
+	set(table ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/platforms.txt)
+	set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${table})
+	file(STRINGS ${table} lines REGEX "^[^#]")
+	list(POP_FRONT lines header)
+	list(FILTER lines INCLUDE REGEX "^${name} ")
+	if(NOT lines)
+		message(FATAL_ERROR "no platform '${name}' in ${table}")
 	endif()
-	string(REGEX REPLACE " +" ";" row "${rows}")
-	list(POP_FRONT row _ family triple emulator order digits newline _ release flags cores)
-	if(family STREQUAL "native" AND NOT triple MATCHES "^${CMAKE_HOST_SYSTEM_PROCESSOR}-")
-		message(FATAL_ERROR "platform '${name}' is this machine's own, and this machine is not ${triple}")
-	endif()
-	foreach(field IN ITEMS family triple emulator order digits newline release flags cores)
-		string(REPLACE "," ";" ${field} "${${field}}")
-		set(platform_${field} "${${field}}" PARENT_SCOPE)
+	string(REGEX REPLACE " +" ";" columns "${header}")
+	string(REGEX REPLACE " +" ";" fields "${lines}")
+	foreach(column field IN ZIP_LISTS columns fields)
+		string(REPLACE "," ";" field "${field}")
+		set(platform_${column} "${field}" PARENT_SCOPE)
+		set(platform_${column} "${field}")
 	endforeach()
+	if(platform_family STREQUAL "native" AND NOT platform_triple MATCHES "^${CMAKE_HOST_SYSTEM_PROCESSOR}-")
+		message(FATAL_ERROR "platform '${name}' is this machine's own, and this machine is not ${platform_triple}")
+	endif()
 endfunction()
 
 # What a family's toolchain file shares: reads the row BYTEORDER_PLATFORM,

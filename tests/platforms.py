@@ -1,16 +1,32 @@
 # SPDX-FileCopyrightText: 2026 the byteorder authors
 # SPDX-License-Identifier: ISC
-"""The rows of cmake/platforms.txt, for the scripts that check against them."""
+"""The rows of cmake/platforms.txt, each with one attribute a column, named as
+the table's header names it, for the scripts that check against them."""
 
 import collections
 import os
+import subprocess
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-Platform = collections.namedtuple(
-    "Platform", "name family triple emulator order digits newline packages release flags cores"
-)
+TABLE = os.path.join(ROOT, "cmake", "platforms.txt")
 
 
-def platforms(path=os.path.join(ROOT, "cmake", "platforms.txt")):
+def platforms(path=TABLE):
     with open(path) as table:
-        return [Platform(*line.split()) for line in table if line.strip() and not line.startswith("#")]
+        header, *rows = [line.split() for line in table if line.strip() and not line.startswith("#")]
+    Platform = collections.namedtuple("Platform", header)
+    Platform.makes = lambda self, kind: kind in self.release.split(",")
+    return [Platform(*row) for row in rows]
+
+
+def version():
+    with open(os.path.join(ROOT, "VERSION")) as file:
+        return file.read().strip()
+
+
+def downloads():
+    """What the release makes, as (platform name, kind, file name), from
+    tools/platforms, which names them for the release too."""
+    listing = subprocess.run([os.path.join(ROOT, "tools", "platforms"), "downloads"],
+                             capture_output=True, text=True, check=True).stdout
+    return [tuple(line.split()) for line in listing.splitlines()]

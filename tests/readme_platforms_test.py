@@ -2,7 +2,8 @@
 # SPDX-FileCopyrightText: 2026 the byteorder authors
 # SPDX-License-Identifier: ISC
 """The README's table of platforms says of each platform what
-cmake/platforms.txt says it must print, and lists every platform once.
+cmake/platforms.txt says it must print and which downloads the release makes
+of it, and lists every platform once.
 
     readme_platforms_test.py README PLATFORMS
 """
@@ -14,15 +15,20 @@ from platforms import platforms as table
 
 VERDICTS = {"little": "Little Endian, 78 56 34 12", "big": "Big Endian, 12 34 56 78"}
 NEWLINES = {"lf": "LF", "crlf": "CR LF"}
+DOWNLOADS = {"musl": "tarball", "deb": ".deb", "zip": "zip"}
+
+
+def downloads(platform):
+    return ", ".join(DOWNLOADS[kind] for kind in platform.release.split(",") if kind != "-") or "none"
 
 
 def main(readme, platforms):
     expected = {
-        p.name: [VERDICTS[p.order], f"{p.digits} digits", NEWLINES[p.newline]] for p in table(platforms)
+        p.name: [VERDICTS[p.order], f"{p.digits} digits", NEWLINES[p.newline], downloads(p)] for p in table(platforms)
     }
 
     listed = {}
-    row = re.compile(r"\| [^|]+ \| `tools/platforms test (\S+)` \| ([^|]+) \| ([^|]+) \| ([^|]+) \|")
+    row = re.compile(r"\| [^|]+ \| `tools/platforms test (\S+)` \| ([^|]+) \| ([^|]+) \| ([^|]+) \| ([^|]+) \|")
     for line in open(readme):
         match = row.fullmatch(line.strip())
         if match:

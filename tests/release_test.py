@@ -2,12 +2,14 @@
 # SPDX-FileCopyrightText: 2026 the byteorder authors
 # SPDX-License-Identifier: ISC
 """Checks a release that tools/release made: every file there and listed in
-SHA256SUMS, the source archive building and passing its tests with the
-README's commands, what the zips, the tarballs and the Debian package hold,
-their READMEs and licences, the package clean for lintian and
-hardening-check, the programs hardened (and the Windows ones versioned), and
-every Windows and static Linux program giving its report under its emulator,
-on the oldest cores it claims, in every end-to-end case.
+SHA256SUMS and in the README's Download table, the source archive building
+and passing its tests with the README's commands, what the zips, the
+tarballs and the Debian package hold, their READMEs and licences, the
+package clean for lintian and hardening-check, the programs hardened (and
+the Windows ones versioned), and every Windows and static Linux program
+giving its report under its emulator, on the oldest cores it claims, in
+every end-to-end case. The checks of different downloads run side by side;
+the packages' one after another, in one root.
 
     release_test.py DIR ROOTS
 
@@ -15,6 +17,7 @@ ROOTS is what tools/debian-root made: the packages are installed, run and
 purged in its Debian 12 root ROOTS/install.
 """
 
+import concurrent.futures
 import os
 import re
 import shutil
@@ -22,9 +25,10 @@ import subprocess
 import sys
 import tarfile
 import tempfile
+import threading
 import zipfile
 
-from platforms import ROOT, platforms
+from platforms import ROOT, downloads, platforms, version
 
 REPORT_TEST = os.path.join(ROOT, "tests", "report_test.py")
 CASES = subprocess.run([sys.executable, REPORT_TEST, "--list"], capture_output=True, text=True).stdout.split()
@@ -37,23 +41,20 @@ README_COLUMNS = 79
 
 failures = []
 checks = 0
+counting = threading.Lock()
 
 
 def check(condition, message):
     global checks
-    checks += 1
-    if not condition:
-        failures.append(message)
+    with counting:
+        checks += 1
+        if not condition:
+            failures.append(message)
     return condition
 
 
 def run(*command, **options):
     return subprocess.run(command, capture_output=True, text=True, **options)
-
-
-def version():
-    with open(os.path.join(ROOT, "CMakeLists.txt")) as lists:
-        return re.search(r"project\(byteorder\s+VERSION (\S+)", lists.read()).group(1)
 
 
 def readme_command(readme, heading):
@@ -80,7 +81,11 @@ def check_sums(folder, names):
     check(result.returncode == 0, f"sha256sum --check: {result.stdout}{result.stderr}")
 
 
-def check_source(archive, prefix, scratch):
+def check_source(archive, scratch):
+    """The source archive holds one folder, in which the README's commands
+    build and run the program and pass every test; returns what the build
+    says of the project (its CMake cache)."""
+    prefix = os.path.basename(archive)[: -len(".tar.gz")]
     with tarfile.open(archive) as tar:
         check(all(n == prefix or n.startswith(prefix + "/") for n in tar.getnames()),
               f"{archive} holds files outside {prefix}/")
@@ -91,6 +96,12 @@ def check_source(archive, prefix, scratch):
         command = readme_command(readme, heading)
         result = run("bash", "-c", command, cwd=tree, stdin=subprocess.DEVNULL)
         check(result.returncode == 0, f"in the source archive, '{command}' failed: {result.stdout[-2000:]}")
+    cache = {}
+    for line in open(os.path.join(tree, "build", "release", "CMakeCache.txt")):
+        match = re.fullmatch(r"(\w+):\w+=(.*)", line.rstrip("\n"))
+        if match:
+            cache[match.group(1)] = match.group(2)
+    return cache
 
 
 def notice(name):
@@ -111,12 +122,12 @@ def check_readme(label, text, newline, names):
     check(re.search(rb"@[A-Z_]+@", text) is None, f"{label}: a placeholder is left")
 
 
-def release_names(name, rows):
-    return {f"{name}.tar.gz", "SHA256SUMS"} | {f"{name}-{p.name}.zip" for p in rows if "zip" in p.release} | {
-        f"{name}-{p.name}.tar.gz" for p in rows if "musl" in p.release}
+def copyright_line():
+    with open(os.path.join(ROOT, "LICENSE")) as licence:
+        return next(line.strip() for line in licence if line.startswith("Copyright "))
 
 
-def check_windows(archive, platform, scratch, names):
+def check_windows(archive, platform, scratch, names, project, wine_prefix):
     folder = os.path.basename(archive)[: -len(".zip")]
     expected = [f"{folder}/byteorder.exe", f"{folder}/README.txt", f"{folder}/LICENSE.txt"]
     with zipfile.ZipFile(archive) as contents:
@@ -143,13 +154,12 @@ def check_windows(archive, platform, scratch, names):
 
     strings = run("strings", "-el", program).stdout.splitlines()
     resource = dict(zip(strings, strings[1:]))
-    for key, value in (("ProductName", "byteorder"), ("ProductVersion", version()), ("FileVersion", version()),
-                       ("FileDescription", "Shows how a 32-bit integer is laid out in memory"),
-                       ("LegalCopyright", "Copyright (c) 2026 the byteorder authors")):
-        check(resource.get(key) == value, f"{folder}: version resource {key} is {resource.get(key)!r}")
+    for key, value in (("ProductName", project["CMAKE_PROJECT_NAME"]), ("ProductVersion", version()),
+                       ("FileVersion", version()), ("FileDescription", project["CMAKE_PROJECT_DESCRIPTION"]),
+                       ("LegalCopyright", copyright_line())):
+        check(resource.get(key) == value, f"{folder}: version resource {key} is {resource.get(key)!r}, not {value!r}")
 
-    wine = ["env", "WINEDEBUG=-all", f"WINEPREFIX={scratch}/wine", platform.emulator]
-    run(*wine, "wineboot", "--init")  # makes the prefix, which Wine announces on standard error
+    wine = ["env", "WINEDEBUG=-all", f"WINEPREFIX={wine_prefix}", platform.emulator]
     report_cases(platform, wine + [program])
 
 
@@ -183,15 +193,14 @@ def check_musl(archive, platform, scratch, names):
           f"{platform.name}: {'not ' if pie else ''}a static PIE")
     if pie:
         check(re.search(r"\(FLAGS\)\s+BIND_NOW", headers) is not None, f"{platform.name}: no BIND_NOW")
-    qemu = platform.emulator if platform.emulator != "-" else "qemu-" + platform.triple.split("-")[0]
     cores = platform.cores.split(",")
-    report_cases(platform, [qemu, "-cpu", cores[0], program])
+    report_cases(platform, [platform.emulator, "-cpu", cores[0], program])
     for core in cores[1:]:
-        report_cases(platform, [qemu, "-cpu", core, program], ["input-at-end"], f" on {core}")
+        report_cases(platform, [platform.emulator, "-cpu", core, program], ["input-at-end"], f" on {core}")
 
 
 def check_deb(package, platform, scratch, root):
-    arch = deb_arch(platform)
+    arch = platform.debian
     contents = run("dpkg-deb", "-c", package).stdout
     files = sorted(line.split()[-1].lstrip(".") for line in contents.splitlines() if not line.startswith("d"))
     expected = sorted(["/usr/bin/byteorder", "/usr/share/man/man1/byteorder.1.gz",
@@ -217,8 +226,7 @@ def check_deb(package, platform, scratch, root):
 
 
 def in_root(root, *command):
-    return run("chroot", root, "/usr/bin/env", "-i", "PATH=/usr/bin:/bin:/usr/sbin:/sbin",
-               "DEBIAN_FRONTEND=noninteractive", "MANWIDTH=80", *command)
+    return run(os.path.join(ROOT, "tools", "debian-root"), "in", root, "MANWIDTH=80", *command)
 
 
 def check_installed(package, platform, arch, files, root):
@@ -236,7 +244,8 @@ def check_installed(package, platform, arch, files, root):
         return
     check(libc6() == "install ok installed", f"{arch}: installing it brought no libc6:{arch}")
     # In the root, so that the program's loader and libraries are the root's own.
-    report_cases(platform, ["chroot", root] + ([] if native else [platform.emulator]) + ["/usr/bin/byteorder"])
+    report_cases(platform, [os.path.join(ROOT, "tools", "debian-root"), "in", root]
+                 + ([] if native else [platform.emulator]) + ["/usr/bin/byteorder"])
     page = in_root(root, "man", "byteorder").stdout.strip().splitlines()
     check(page and "General Commands Manual" in page[0] and page[-1].startswith(f"byteorder {version()}"),
           f"{arch}: man byteorder shows {page[:1]} ... {page[-1:]}")
@@ -246,37 +255,42 @@ def check_installed(package, platform, arch, files, root):
     check(purged.returncode == 0 and not left and gone, f"{arch}: the purge left {left or purged.stdout[-500:]}")
 
 
-def deb_arch(platform):
-    return run("dpkg-architecture", "-t", platform.triple, "-qDEB_HOST_ARCH").stdout.strip()
-
-
-def deb_name(platform):
-    return f"byteorder_{version()}-1_{deb_arch(platform)}.deb"
-
-
 def main(folder, root):
-    name = f"byteorder-{version()}"
-    rows = platforms()
-    downloads = release_names(name, rows)
-    expected = downloads | {deb_name(p) for p in rows if "deb" in p.release}
+    rows = {p.name: p for p in platforms()}
+    made = downloads()
     present = set(os.listdir(folder))
+    expected = {file for _, _, file in made} | {"SHA256SUMS"}
     check(present == expected, f"missing {sorted(expected - present)}, unexpected {sorted(present - expected)}")
     check_sums(folder, sorted(present - {"SHA256SUMS"}))
     readme = open(os.path.join(ROOT, "README.md")).read()
     listed = set(re.findall(r"^\| `([^`]+)` \|", readme.split("## Download\n", 1)[1].split("\n## ", 1)[0], re.M))
     check(listed == present, f"README's Download table lists {sorted(listed - present)} beyond the release,"
           f" and not {sorted(present - listed)}")
+    names = {file for _, kind, file in made if kind in ("source", "zip", "musl")} | {"SHA256SUMS"}
+    path = lambda file: os.path.join(folder, file)
 
-    with tempfile.TemporaryDirectory() as scratch:
-        check_source(os.path.join(folder, f"{name}.tar.gz"), name, os.path.join(scratch, "source"))
-        for platform in rows:
-            where = os.path.join(scratch, platform.name)
-            if "deb" in platform.release:
-                check_deb(os.path.join(folder, deb_name(platform)), platform, where + ".deb", root)
-            if "zip" in platform.release:
-                check_windows(os.path.join(folder, f"{name}-{platform.name}.zip"), platform, where, downloads)
-            if "musl" in platform.release:
-                check_musl(os.path.join(folder, f"{name}-{platform.name}.tar.gz"), platform, where, downloads)
+    with tempfile.TemporaryDirectory() as scratch, \
+            concurrent.futures.ThreadPoolExecutor(len(os.sched_getaffinity(0)) + 1) as pool:
+        source = pool.submit(check_source, path(made[0][2]), os.path.join(scratch, "source"))
+
+        def packages():  # one after another: they share the root
+            for name, kind, file in made:
+                if kind == "deb":
+                    check_deb(path(file), rows[name], os.path.join(scratch, file), root)
+
+        def windows():  # in one Wine prefix, made once, which Wine announces on standard error
+            zips = [(name, file) for name, kind, file in made if kind == "zip"]
+            prefix = os.path.join(scratch, "wine")
+            run("env", "WINEDEBUG=-all", f"WINEPREFIX={prefix}", rows[zips[0][0]].emulator, "wineboot", "--init")
+            project = source.result()
+            for name, file in zips:
+                check_windows(path(file), rows[name], os.path.join(scratch, name), names, project, prefix)
+
+        tasks = [source, pool.submit(packages), pool.submit(windows)] + [
+            pool.submit(check_musl, path(file), rows[name], os.path.join(scratch, name), names)
+            for name, kind, file in made if kind == "musl"]
+        for task in tasks:
+            task.result()
 
     for failure in failures:
         print(f"FAIL {failure}")
