@@ -11,12 +11,11 @@ if(NOT BYTEORDER_PLATFORM)
 endif()
 # Builds for the same row may share one musl, which the first of them builds:
 # where the environment names a folder BYTEORDER_MUSL_BUILDS, each row's musl
-# is built there, in a folder of the row's name. Two such builds must not run
-# at once.
+# is built there, in ROW/musl. Two such builds must not run at once.
 if("$ENV{BYTEORDER_MUSL_BUILDS}" STREQUAL "")
 	set(musl ${CMAKE_BINARY_DIR}/musl)
 else()
-	set(musl $ENV{BYTEORDER_MUSL_BUILDS}/${platform_name})
+	set(musl $ENV{BYTEORDER_MUSL_BUILDS}/${platform_name}/musl)
 endif()
 set(BYTEORDER_MUSL_DIR ${musl} CACHE PATH "Where musl is built and installed for this build")
 foreach(path IN ITEMS BYTEORDER_MUSL_SOURCE_DIR BYTEORDER_MUSL_DIR)
