@@ -15,7 +15,6 @@ def platforms(path=TABLE):
     with open(path) as table:
         header, *rows = [line.split() for line in table if line.strip() and not line.startswith("#")]
     Platform = collections.namedtuple("Platform", header)
-    Platform.makes = lambda self, kind: kind in self.release.split(",")
     return [Platform(*row) for row in rows]
 
 
