@@ -11,6 +11,12 @@ giving its report under its emulator, on the oldest cores it claims, in
 every end-to-end case. The checks of different downloads run side by side;
 the packages' one after another, in one root.
 
+The release must be signed: SHA256SUMS and the source by the keys of the
+source tree (KEYS, minisign.pub), which the README names, and no file of the
+release or of the tree may hold a secret key of BYTEORDER_RELEASE_KEYS. The
+checksum and signature commands that the READMEs give are run as written,
+the checksum ones with GNU's and BusyBox's sha256sum alike.
+
     release_test.py DIR ROOTS
 
 ROOTS is what tools/debian-root made: the packages are installed, run and
@@ -77,7 +83,7 @@ def check_sums(folder, names):
     with open(os.path.join(folder, "SHA256SUMS")) as sums:
         listed = sorted(line.split()[1] for line in sums)
     check(listed == names, f"SHA256SUMS lists {listed}")
-    result = run("sha256sum", "--check", "--ignore-missing", "SHA256SUMS", cwd=folder)
+    result = run("sha256sum", "--check", "SHA256SUMS", cwd=folder)
     check(result.returncode == 0, f"sha256sum --check: {result.stdout}{result.stderr}")
 
 
@@ -107,6 +113,114 @@ def check_source(archive, scratch):
 def notice(name):
     with open(os.path.join(ROOT, "notices", name), "rb") as file:
         return file.read()
+
+
+def with_busybox(scratch):
+    """A PATH on which grep and sha256sum are BusyBox's, as on a router."""
+    folder = os.path.join(scratch, "busybox")
+    os.makedirs(folder, exist_ok=True)
+    for tool in ("grep", "sha256sum"):
+        if not os.path.lexists(os.path.join(folder, tool)):
+            os.symlink(shutil.which("busybox"), os.path.join(folder, tool))
+    return f"{folder}:{os.environ['PATH']}"
+
+
+def check_checksum_command(label, command, folder, dist, file, scratch):
+    """COMMAND, run as written in FOLDER, which holds SHA256SUMS and FILE
+    alone, says FILE is OK, with GNU's sha256sum and with BusyBox's."""
+    os.makedirs(folder, exist_ok=True)
+    for name in ("SHA256SUMS", file):
+        shutil.copy(os.path.join(dist, name), folder)
+    for which, path in (("GNU", os.environ["PATH"]), ("BusyBox", with_busybox(scratch))):
+        result = run("sh", "-c", command, cwd=folder, env=dict(os.environ, PATH=path))
+        check(result.returncode == 0 and result.stdout == f"{file}: OK\n",
+              f"{label}: '{command}' with {which}'s sha256sum said {result.stdout + result.stderr!r}")
+
+
+def readme_block(text, marker):
+    """The lines of the first code block after MARKER in the README."""
+    return text.split(marker, 1)[1].split("```\n", 2)[1].splitlines()
+
+
+def secret_lines():
+    """The lines of the secret keys that only they hold."""
+    keys = os.environ.get("BYTEORDER_RELEASE_KEYS")
+    if not check(keys is not None, "BYTEORDER_RELEASE_KEYS names no folder: the secret keys cannot be looked for"):
+        return []
+    armour = open(os.path.join(keys, "openpgp-secret.asc")).read().splitlines()
+    lines = [l for l in armour if len(l) >= 16 and not l.startswith(("-----", "=")) and ":" not in l]
+    return lines + [open(os.path.join(keys, "minisign.key")).read().splitlines()[1]]
+
+
+def check_no_secrets(paths):
+    """No file of PATHS (files or folders) holds a line of a secret key."""
+    secrets = [line.encode() for line in secret_lines()]
+    holding = []
+    for path in paths:
+        for folder, _, files in os.walk(path) if os.path.isdir(path) else [(os.path.dirname(path), [], [os.path.basename(path)])]:
+            for name in files:
+                file = os.path.join(folder, name)
+                if os.path.isfile(file) and not os.path.islink(file):
+                    data = open(file, "rb").read()
+                    if any(secret in data for secret in secrets):
+                        holding.append(file)
+    check(secrets and not holding, f"a secret key is in {holding}")
+
+
+def check_signatures(folder, scratch, readme):
+    """SHA256SUMS and the source archive are signed with the public keys of
+    the source tree alone, which are those the README names; a copy changed
+    by one byte fails each signature; the README's commands say so as
+    written, and its checksum command works with BusyBox."""
+    os.makedirs(scratch)
+    env = dict(os.environ, GNUPGHOME=os.path.join(scratch, "gnupg"))
+    os.makedirs(env["GNUPGHOME"], mode=0o700)
+    keyring = os.path.join(scratch, "byteorder.gpg")
+    with open(os.path.join(ROOT, "KEYS"), "rb") as keys, open(keyring, "wb") as out:
+        subprocess.run(["gpg", "--dearmor"], stdin=keys, stdout=out, env=env, check=True)
+    named = re.search(r"fingerprint\s+`([0-9A-F ]+)`", readme)
+    fingerprint = named.group(1).replace(" ", "") if named else None
+    minisign_key = re.search(r"minisign: `(RW[\w+/=]+)`", readme)
+    tree_key = open(os.path.join(ROOT, "minisign.pub")).read().splitlines()[1]
+    check(minisign_key and minisign_key.group(1) == tree_key, f"the README's minisign key is not minisign.pub's {tree_key}")
+
+    archive = next(f for f in os.listdir(folder) if re.fullmatch(r"byteorder-[\d.]+\.tar\.gz", f))
+    for signed in ("SHA256SUMS", archive):
+        result = run("gpgv", "--status-fd", "1", "--keyring", keyring, os.path.join(folder, signed + ".asc"),
+                     os.path.join(folder, signed), env=env)
+        valid = re.search(r"^\[GNUPG:\] VALIDSIG (\S+)", result.stdout, re.M)
+        check(result.returncode == 0 and valid and valid.group(1) == fingerprint,
+              f"{signed}.asc: not a good signature by the README's key {fingerprint}: {result.stdout}{result.stderr}")
+    minisign = ["minisign", "-V", "-p", os.path.join(ROOT, "minisign.pub")]
+    result = run(*minisign, "-m", os.path.join(folder, "SHA256SUMS"), "-x", os.path.join(folder, "SHA256SUMS.minisig"))
+    check(result.returncode == 0 and f"Trusted comment: byteorder {version()}\n" in result.stdout,
+          f"SHA256SUMS.minisig: {result.stdout}{result.stderr}")
+
+    for signed in ("SHA256SUMS", archive):
+        changed = os.path.join(scratch, signed)
+        data = bytearray(open(os.path.join(folder, signed), "rb").read())
+        data[len(data) // 2] ^= 1
+        open(changed, "wb").write(data)
+        result = run("gpgv", "--keyring", keyring, os.path.join(folder, signed + ".asc"), changed, env=env)
+        check(result.returncode != 0, f"{signed}.asc: a copy changed by one byte verifies")
+        if signed == "SHA256SUMS":
+            result = run(*minisign, "-m", changed, "-x", os.path.join(folder, "SHA256SUMS.minisig"))
+            check(result.returncode != 0, "SHA256SUMS.minisig: a copy changed by one byte verifies")
+
+    # The README's commands, as written, where a user has the release's files and KEYS.
+    commands = readme_block(readme, "tests/release_test.py runs each command of the block below")
+    user = os.path.join(scratch, "user")
+    os.makedirs(user)
+    for name in os.listdir(folder):
+        shutil.copy(os.path.join(folder, name), user)
+    shutil.copy(os.path.join(ROOT, "KEYS"), user)
+    for command in commands:
+        if "sha256sum" in command:
+            file = re.search(r"' (\S+)\$'", command).group(1)
+            check_checksum_command("README.md", command, os.path.join(scratch, "checksum"), folder, file, scratch)
+        else:
+            result = run("sh", "-c", command, cwd=user, env=env)
+            check(result.returncode == 0, f"README.md: '{command}' said {result.stdout + result.stderr!r}")
 
 
 def check_readme(label, text, newline, names):
@@ -178,7 +292,18 @@ def check_musl(archive, platform, scratch, names):
         check(modes.get("byteorder") == 0o755 and modes.get("README") == 0o644, f"{archive}: modes {modes}")
         tar.extractall(scratch)
     with open(os.path.join(scratch, folder, "README"), "rb") as readme:
-        check_readme(f"{folder}/README", readme.read(), "\n", names | {"byteorder", "byteorder.1", "README", "LICENSE"})
+        text = readme.read()
+    check_readme(f"{folder}/README", text, "\n", names | {"byteorder", "byteorder.1", "README", "LICENSE"})
+    # Its checksum and minisign commands, as written.
+    lines = [l.strip() for l in text.decode().splitlines() if l.startswith("    ")]
+    checksum = [l for l in lines if "sha256sum" in l]
+    if check(len(checksum) == 1, f"{folder}/README gives {checksum} to check its checksum"):
+        check_checksum_command(f"{folder}/README", checksum[0], os.path.join(scratch, "checksum"),
+                               os.path.dirname(archive), os.path.basename(archive), scratch)
+    minisign = "\n".join(l for l in lines if l.startswith(("key=", "minisign ")))
+    result = run("sh", "-c", minisign, cwd=os.path.dirname(archive))
+    check(result.returncode == 0 and "Signature and comment signature verified" in result.stdout,
+          f"{folder}/README: '{minisign}' said {result.stdout + result.stderr!r}")
     with open(os.path.join(scratch, folder, "LICENSE"), "rb") as got, open(os.path.join(ROOT, "LICENSE"), "rb") as ours:
         check(got.read() == ours.read() + b"\n\n" + notice("musl.txt"), f"{folder}/LICENSE is not LICENSE and musl's notice")
 
@@ -259,14 +384,16 @@ def main(folder, root):
     rows = {p.name: p for p in platforms()}
     made = downloads()
     present = set(os.listdir(folder))
-    expected = {file for _, _, file in made} | {"SHA256SUMS"}
+    expected = {file for _, _, file in made} | {"SHA256SUMS", "SHA256SUMS.asc", "SHA256SUMS.minisig",
+                                                 made[0][2] + ".asc"}
     check(present == expected, f"missing {sorted(expected - present)}, unexpected {sorted(present - expected)}")
-    check_sums(folder, sorted(present - {"SHA256SUMS"}))
+    check_sums(folder, sorted({file for _, _, file in made}))
     readme = open(os.path.join(ROOT, "README.md")).read()
     listed = set(re.findall(r"^\| `([^`]+)` \|", readme.split("## Download\n", 1)[1].split("\n## ", 1)[0], re.M))
     check(listed == present, f"README's Download table lists {sorted(listed - present)} beyond the release,"
           f" and not {sorted(present - listed)}")
-    names = {file for _, kind, file in made if kind in ("source", "zip", "musl")} | {"SHA256SUMS"}
+    names = {file for _, kind, file in made if kind in ("source", "zip", "musl")} | {
+        "SHA256SUMS", "SHA256SUMS.asc", "SHA256SUMS.minisig", "KEYS"}
     path = lambda file: os.path.join(folder, file)
 
     with tempfile.TemporaryDirectory() as scratch, \
@@ -286,11 +413,14 @@ def main(folder, root):
             for name, file in zips:
                 check_windows(path(file), rows[name], os.path.join(scratch, name), names, project, prefix)
 
-        tasks = [source, pool.submit(packages), pool.submit(windows)] + [
+        tasks = [source, pool.submit(packages), pool.submit(windows),
+                 pool.submit(check_signatures, folder, os.path.join(scratch, "signatures"), readme)] + [
             pool.submit(check_musl, path(file), rows[name], os.path.join(scratch, name), names)
             for name, kind, file in made if kind == "musl"]
         for task in tasks:
             task.result()
+        check_no_secrets([folder, scratch] + [os.path.join(ROOT, f) for f in
+                                              run("git", "ls-files", cwd=ROOT).stdout.splitlines()])
 
     for failure in failures:
         print(f"FAIL {failure}")
