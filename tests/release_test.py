@@ -27,6 +27,7 @@ import concurrent.futures
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tarfile
@@ -35,6 +36,7 @@ import threading
 import zipfile
 
 from platforms import ROOT, downloads, platforms, version
+from report_test import check_report
 
 REPORT_TEST = os.path.join(ROOT, "tests", "report_test.py")
 CASES = subprocess.run([sys.executable, REPORT_TEST, "--list"], capture_output=True, text=True).stdout.split()
@@ -78,6 +80,17 @@ def report_cases(platform, command, cases=CASES, where=""):
         check(result.returncode == 0, f"{platform.name}{where} {case}: {result.stdout.strip()}")
 
 
+def check_unfit(platform, command):
+    """On each core that PLATFORM's downloads are not for, the program that
+    COMMAND ends with stops at once with SIGILL, under the emulator that
+    COMMAND names."""
+    for core in [c for c in platform.unfit.split(",") if c != "-"]:
+        emulator = command.index(platform.emulator)
+        result = run(*command[: emulator + 1], "-cpu", core, *command[emulator + 1:], stdin=subprocess.DEVNULL)
+        check(result.returncode in (-signal.SIGILL, 128 + signal.SIGILL),
+              f"{platform.name}: on a {core}, which it is not for, it ended with status {result.returncode}")
+
+
 def check_sums(folder, names):
     """SHA256SUMS lists every file, and sha256sum finds each one as listed."""
     with open(os.path.join(folder, "SHA256SUMS")) as sums:
@@ -95,6 +108,8 @@ def check_source(archive, scratch):
     with tarfile.open(archive) as tar:
         check(all(n == prefix or n.startswith(prefix + "/") for n in tar.getnames()),
               f"{archive} holds files outside {prefix}/")
+        modes = {m.name: oct(m.mode) for m in tar.getmembers() if m.mode not in (0o644, 0o755)}
+        check(not modes, f"{archive}: entries not 0644 or 0755: {sorted(modes.items())[:5]}")
         tar.extractall(scratch)
     tree = os.path.join(scratch, prefix)
     readme = open(os.path.join(tree, "README.md")).read()
@@ -128,6 +143,8 @@ def with_busybox(scratch):
 def check_checksum_command(label, command, folder, dist, file, scratch):
     """COMMAND, run as written in FOLDER, which holds SHA256SUMS and FILE
     alone, says FILE is OK, with GNU's sha256sum and with BusyBox's."""
+    if not check(os.path.exists(os.path.join(dist, file)), f"{label}: '{command}' names a file the release lacks"):
+        return
     os.makedirs(folder, exist_ok=True)
     for name in ("SHA256SUMS", file):
         shutil.copy(os.path.join(dist, name), folder)
@@ -223,10 +240,23 @@ def check_signatures(folder, scratch, readme):
             check(result.returncode == 0, f"README.md: '{command}' said {result.stdout + result.stderr!r}")
 
 
-def check_readme(label, text, newline, names):
+def check_readme(label, text, newline, names, platform, intro):
     """A download's README: lines of under 80 columns, each ending in NEWLINE,
-    and every file it names one of NAMES."""
+    each title underlined to its length, every file it names one of NAMES,
+    and the example after the line INTRO what PLATFORM's program prints."""
     lines = text.split(newline.encode())
+    rules = [(above, rule) for above, rule in zip(lines, lines[1:]) if re.fullmatch(rb"(=+|-+)", rule)]
+    check(rules and all(len(above) == len(rule) for above, rule in rules),
+          f"{label}: titles and their underlines differ in length: {[r for r in rules if len(r[0]) != len(r[1])]}")
+    after = text.decode().split(intro + newline, 1)
+    example = after[1].split(newline * 2, 1)[0] if len(after) == 2 else ""
+    config = type("Config", (), {"order": platform.order, "digits": int(platform.digits)})
+    try:
+        check_report("".join(line[4:] + newline for line in example.split(newline)), config, newline)
+        problem = None
+    except AssertionError as error:
+        problem = error
+    check(problem is None, f"{label}: its example after {intro!r} is not what the program prints: {problem}")
     check(text.endswith(newline.encode()) and all(b"\r" not in l and b"\n" not in l for l in lines),
           f"{label}: its lines do not all end in {newline!r}")
     long = [l for l in lines if len(l) > README_COLUMNS]
@@ -249,8 +279,8 @@ def check_windows(archive, platform, scratch, names, project, wine_prefix):
             return
         contents.extractall(scratch)
     with open(os.path.join(scratch, folder, "README.txt"), "rb") as readme:
-        check_readme(f"{folder}/README.txt", readme.read(), "\r\n",
-                     names | {"byteorder.exe", "README.txt", "LICENSE.txt"})
+        check_readme(f"{folder}/README.txt", readme.read(), "\r\n", names | {"byteorder.exe", "README.txt", "LICENSE.txt"},
+                     platform, "This program prints, for example:")
     with open(os.path.join(scratch, folder, "LICENSE.txt"), "rb") as got, open(os.path.join(ROOT, "LICENSE"), "rb") as ours:
         licence = ours.read() + b"\n\n" + notice("mingw-w64.txt")
         check(got.read() == licence.replace(b"\n", b"\r\n"),
@@ -293,7 +323,8 @@ def check_musl(archive, platform, scratch, names):
         tar.extractall(scratch)
     with open(os.path.join(scratch, folder, "README"), "rb") as readme:
         text = readme.read()
-    check_readme(f"{folder}/README", text, "\n", names | {"byteorder", "byteorder.1", "README", "LICENSE"})
+    check_readme(f"{folder}/README", text, "\n", names | {"byteorder", "byteorder.1", "README", "LICENSE"}, platform,
+                 "It prints, for example:")
     # Its checksum and minisign commands, as written.
     lines = [l.strip() for l in text.decode().splitlines() if l.startswith("    ")]
     checksum = [l for l in lines if "sha256sum" in l]
@@ -309,6 +340,11 @@ def check_musl(archive, platform, scratch, names):
 
     program = os.path.join(scratch, folder, "byteorder")
     headers = run("readelf", "-hlSdW", program).stdout
+    # Its README speaks of CET, which the program lacks, on x86 alone.
+    x86 = platform.triple.startswith(("i686-", "x86_64-"))
+    check(("CET" in text.decode()) == x86, f"{folder}/README: {'no word' if x86 else 'a word'} of x86's CET marks")
+    check(not re.search(r"x86 feature: .*(IBT|SHSTK)", run("readelf", "-nW", program).stdout),
+          f"{platform.name}: the program has CET marks, which its README says it lacks")
     pie = "-static-pie" in platform.flags.split(",")
     check("INTERP" not in headers, f"{platform.name}: the program asks for a dynamic loader")
     check(".symtab" not in headers, f"{platform.name}: the program is not stripped")
@@ -319,9 +355,37 @@ def check_musl(archive, platform, scratch, names):
     if pie:
         check(re.search(r"\(FLAGS\)\s+BIND_NOW", headers) is not None, f"{platform.name}: no BIND_NOW")
     cores = platform.cores.split(",")
+    check_unfit(platform, [platform.emulator, program])
     report_cases(platform, [platform.emulator, "-cpu", cores[0], program])
     for core in cores[1:]:
         report_cases(platform, [platform.emulator, "-cpu", core, program], ["input-at-end"], f" on {core}")
+
+
+def check_by_hand(archive, platform, root):
+    """The tarball README's install and removal commands, as written, as root
+    in a fresh Debian root: the program then runs by its name and its manual
+    page shows, and after the removal neither is left."""
+    folder = os.path.basename(archive)[: -len(".tar.gz")]
+    with tarfile.open(archive) as tar:
+        tar.extractall(os.path.join(root, "tmp"))
+    readme = open(os.path.join(root, "tmp", folder, "README")).read()
+    install = [l.strip() for l in readme.splitlines() if l.startswith("    install ")]
+    remove = [l.strip() for l in readme.splitlines() if l.startswith("    rm ")]
+    check(len(install) == 2 and len(remove) == 1, f"{folder}/README: install {install}, remove {remove}")
+    check(not os.path.exists(os.path.join(root, "usr/local/share/man/man1")),
+          "the root is not fresh: it has /usr/local/share/man/man1")
+    result = in_root(root, "sh", "-c", f"cd /tmp/{folder} && " + " && ".join(install))
+    check(result.returncode == 0, f"{folder}/README: {install} failed in a fresh root: {result.stderr}")
+    report_cases(platform, [os.path.join(ROOT, "tools", "debian-root"), "in", root, "byteorder"], ["input-at-end"],
+                 " installed by hand")
+    page = in_root(root, "man", "byteorder").stdout.strip().splitlines()
+    check(page and page[-1].startswith(f"byteorder {version()}"), f"{folder}: installed by hand, man shows {page[-1:]}")
+    result = in_root(root, "sh", "-c", " && ".join(remove))
+    left = [f for f in ("usr/local/bin/byteorder", "usr/local/share/man/man1/byteorder.1")
+            if os.path.lexists(os.path.join(root, f))]
+    check(result.returncode == 0 and not left and in_root(root, "man", "-w", "byteorder").returncode != 0,
+          f"{folder}/README: {remove} left {left}")
+    shutil.rmtree(os.path.join(root, "tmp", folder))
 
 
 def check_deb(package, platform, scratch, root):
@@ -369,8 +433,10 @@ def check_installed(package, platform, arch, files, root):
         return
     check(libc6() == "install ok installed", f"{arch}: installing it brought no libc6:{arch}")
     # In the root, so that the program's loader and libraries are the root's own.
-    report_cases(platform, [os.path.join(ROOT, "tools", "debian-root"), "in", root]
-                 + ([] if native else [platform.emulator]) + ["/usr/bin/byteorder"])
+    in_the_root = [os.path.join(ROOT, "tools", "debian-root"), "in", root]
+    report_cases(platform, in_the_root + ([] if native else [platform.emulator]) + ["/usr/bin/byteorder"])
+    if not native:
+        check_unfit(platform, in_the_root + [platform.emulator, "/usr/bin/byteorder"])
     page = in_root(root, "man", "byteorder").stdout.strip().splitlines()
     check(page and "General Commands Manual" in page[0] and page[-1].startswith(f"byteorder {version()}"),
           f"{arch}: man byteorder shows {page[:1]} ... {page[-1:]}")
@@ -401,6 +467,9 @@ def main(folder, root):
         source = pool.submit(check_source, path(made[0][2]), os.path.join(scratch, "source"))
 
         def packages():  # one after another: they share the root
+            # This machine's tarball, whose program runs in the root as it is.
+            name, file = next((n, f) for n, k, f in made if k == "musl" and rows[n].family == "native")
+            check_by_hand(path(file), rows[name], root)
             for name, kind, file in made:
                 if kind == "deb":
                     check_deb(path(file), rows[name], os.path.join(scratch, file), root)
