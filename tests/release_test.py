@@ -280,7 +280,7 @@ def check_windows(archive, platform, scratch, names, project, wine_prefix):
         contents.extractall(scratch)
     with open(os.path.join(scratch, folder, "README.txt"), "rb") as readme:
         check_readme(f"{folder}/README.txt", readme.read(), "\r\n", names | {"byteorder.exe", "README.txt", "LICENSE.txt"},
-                     platform, "This program prints, for example:")
+                     platform, "A run of this program printed:")
     with open(os.path.join(scratch, folder, "LICENSE.txt"), "rb") as got, open(os.path.join(ROOT, "LICENSE"), "rb") as ours:
         licence = ours.read() + b"\n\n" + notice("mingw-w64.txt")
         check(got.read() == licence.replace(b"\n", b"\r\n"),
@@ -324,7 +324,7 @@ def check_musl(archive, platform, scratch, names):
     with open(os.path.join(scratch, folder, "README"), "rb") as readme:
         text = readme.read()
     check_readme(f"{folder}/README", text, "\n", names | {"byteorder", "byteorder.1", "README", "LICENSE"}, platform,
-                 "It prints, for example:")
+                 "A run of this program printed:")
     # Its checksum and minisign commands, as written.
     lines = [l.strip() for l in text.decode().splitlines() if l.startswith("    ")]
     checksum = [l for l in lines if "sha256sum" in l]
