@@ -33,6 +33,8 @@ import sys
 import tarfile
 import tempfile
 import threading
+import time
+import traceback
 import zipfile
 
 from platforms import ROOT, downloads, platforms, version
@@ -161,8 +163,9 @@ def readme_block(text, marker):
 
 def secret_lines():
     """The lines of the secret keys that only they hold."""
-    keys = os.environ.get("BYTEORDER_RELEASE_KEYS")
-    if not check(keys is not None, "BYTEORDER_RELEASE_KEYS names no folder: the secret keys cannot be looked for"):
+    keys = os.environ.get("BYTEORDER_RELEASE_KEYS", "")
+    if not check(os.path.isfile(os.path.join(keys, "minisign.key")),
+                 "BYTEORDER_RELEASE_KEYS names no folder of keys: the secret keys cannot be looked for"):
         return []
     armour = open(os.path.join(keys, "openpgp-secret.asc")).read().splitlines()
     lines = [l for l in armour if len(l) >= 16 and not l.startswith(("-----", "=")) and ":" not in l]
@@ -248,7 +251,7 @@ def check_readme(label, text, newline, names, platform, intro):
     rules = [(above, rule) for above, rule in zip(lines, lines[1:]) if re.fullmatch(rb"(=+|-+)", rule)]
     check(rules and all(len(above) == len(rule) for above, rule in rules),
           f"{label}: titles and their underlines differ in length: {[r for r in rules if len(r[0]) != len(r[1])]}")
-    after = text.decode().split(intro + newline, 1)
+    after = text.decode().split(intro + newline * 2, 1)
     example = after[1].split(newline * 2, 1)[0] if len(after) == 2 else ""
     config = type("Config", (), {"order": platform.order, "digits": int(platform.digits)})
     try:
@@ -462,9 +465,19 @@ def main(folder, root):
         "SHA256SUMS", "SHA256SUMS.asc", "SHA256SUMS.minisig", "KEYS"}
     path = lambda file: os.path.join(folder, file)
 
+    def timed(name, task, *arguments):
+        """TASK, which says how long it took when it ends."""
+        def run_task():
+            start = time.monotonic()
+            try:
+                return task(*arguments)
+            finally:
+                print(f"release: checked {name} in {time.monotonic() - start:.0f} s", flush=True)
+        return pool.submit(run_task)
+
     with tempfile.TemporaryDirectory() as scratch, \
             concurrent.futures.ThreadPoolExecutor(len(os.sched_getaffinity(0)) + 1) as pool:
-        source = pool.submit(check_source, path(made[0][2]), os.path.join(scratch, "source"))
+        source = timed("the source", check_source, path(made[0][2]), os.path.join(scratch, "source"))
 
         def packages():  # one after another: they share the root
             # This machine's tarball, whose program runs in the root as it is.
@@ -482,12 +495,15 @@ def main(folder, root):
             for name, file in zips:
                 check_windows(path(file), rows[name], os.path.join(scratch, name), names, project, prefix)
 
-        tasks = [source, pool.submit(packages), pool.submit(windows),
-                 pool.submit(check_signatures, folder, os.path.join(scratch, "signatures"), readme)] + [
-            pool.submit(check_musl, path(file), rows[name], os.path.join(scratch, name), names)
+        tasks = [source, timed("the packages", packages), timed("the zips", windows),
+                 timed("the signatures", check_signatures, folder, os.path.join(scratch, "signatures"), readme)] + [
+            timed(file, check_musl, path(file), rows[name], os.path.join(scratch, name), names)
             for name, kind, file in made if kind == "musl"]
         for task in tasks:
-            task.result()
+            try:
+                task.result()
+            except Exception:  # a check that could not go on is a failure, and the others still count
+                check(False, traceback.format_exc())
         check_no_secrets([folder, scratch] + [os.path.join(ROOT, f) for f in
                                               run("git", "ls-files", cwd=ROOT).stdout.splitlines()])
 
