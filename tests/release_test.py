@@ -9,7 +9,7 @@ package clean for lintian and hardening-check, the programs hardened (and
 the Windows ones versioned), and every Windows and static Linux program
 giving its report under its emulator, on the oldest cores it claims, in
 every end-to-end case. The checks of different downloads run side by side;
-the packages' one after another, in one root.
+the packages' one after another in each of two copies of the root.
 
 The release must be signed: SHA256SUMS and the source by the keys of the
 source tree (KEYS, minisign.pub), which the README names, and no file of the
@@ -476,16 +476,24 @@ def main(folder, root):
         return pool.submit(run_task)
 
     with tempfile.TemporaryDirectory() as scratch, \
-            concurrent.futures.ThreadPoolExecutor(len(os.sched_getaffinity(0)) + 1) as pool:
-        source = timed("the source", check_source, path(made[0][2]), os.path.join(scratch, "source"))
+            concurrent.futures.ThreadPoolExecutor(len(os.sched_getaffinity(0)) + 2) as pool:
+        # The packages are installed in two copies of the root, one after
+        # another in each, as apt and dpkg take one at a time; the first also
+        # takes this machine's tarball, whose program runs there as it is.
+        lanes = [root, root + "-2"]
+        subprocess.run(["cp", "-a", root, lanes[1]], check=True)
+        debs = [(name, file) for name, kind, file in made if kind == "deb"]
 
-        def packages():  # one after another: they share the root
-            # This machine's tarball, whose program runs in the root as it is.
-            name, file = next((n, f) for n, k, f in made if k == "musl" and rows[n].family == "native")
-            check_by_hand(path(file), rows[name], root)
-            for name, kind, file in made:
-                if kind == "deb":
-                    check_deb(path(file), rows[name], os.path.join(scratch, file), root)
+        def packages(lane):
+            if lane == 0:
+                name, file = next((n, f) for n, k, f in made if k == "musl" and rows[n].family == "native")
+                check_by_hand(path(file), rows[name], lanes[0])
+            for name, file in debs[lane::len(lanes)]:
+                check_deb(path(file), rows[name], os.path.join(scratch, file), lanes[lane])
+
+        # The longest first: the packages, then the source, which the zips wait for.
+        lane_tasks = [timed(f"the packages in root {lane + 1}", packages, lane) for lane in range(len(lanes))]
+        source = timed("the source", check_source, path(made[0][2]), os.path.join(scratch, "source"))
 
         def windows():  # in one Wine prefix, made once, which Wine announces on standard error
             zips = [(name, file) for name, kind, file in made if kind == "zip"]
@@ -495,7 +503,7 @@ def main(folder, root):
             for name, file in zips:
                 check_windows(path(file), rows[name], os.path.join(scratch, name), names, project, prefix)
 
-        tasks = [source, timed("the packages", packages), timed("the zips", windows),
+        tasks = lane_tasks + [source, timed("the zips", windows),
                  timed("the signatures", check_signatures, folder, os.path.join(scratch, "signatures"), readme)] + [
             timed(file, check_musl, path(file), rows[name], os.path.join(scratch, name), names)
             for name, kind, file in made if kind == "musl"]
@@ -506,6 +514,7 @@ def main(folder, root):
                 check(False, traceback.format_exc())
         check_no_secrets([folder, scratch] + [os.path.join(ROOT, f) for f in
                                               run("git", "ls-files", cwd=ROOT).stdout.splitlines()])
+        subprocess.run(["rm", "-rf", "--one-file-system", lanes[1]], check=True)
 
     for failure in failures:
         print(f"FAIL {failure}")
