@@ -187,7 +187,7 @@ def check_no_secrets(paths):
     check(secrets and not holding, f"a secret key is in {holding}")
 
 
-def check_signatures(folder, scratch, readme):
+def check_signatures(folder, archive, scratch, readme):
     """SHA256SUMS and the source archive are signed with the public keys of
     the source tree alone, which are those the README names; a copy changed
     by one byte fails each signature; the README's commands say so as
@@ -204,7 +204,6 @@ def check_signatures(folder, scratch, readme):
     tree_key = open(os.path.join(ROOT, "minisign.pub")).read().splitlines()[1]
     check(minisign_key and minisign_key.group(1) == tree_key, f"the README's minisign key is not minisign.pub's {tree_key}")
 
-    archive = next(f for f in os.listdir(folder) if re.fullmatch(r"byteorder-[\d.]+\.tar\.gz", f))
     for signed in ("SHA256SUMS", archive):
         result = run("gpgv", "--status-fd", "1", "--keyring", keyring, os.path.join(folder, signed + ".asc"),
                      os.path.join(folder, signed), env=env)
@@ -453,16 +452,16 @@ def main(folder, root):
     rows = {p.name: p for p in platforms()}
     made = downloads()
     present = set(os.listdir(folder))
-    expected = {file for _, _, file in made} | {"SHA256SUMS", "SHA256SUMS.asc", "SHA256SUMS.minisig",
-                                                 made[0][2] + ".asc"}
+    source_archive = made[0][2]
+    sums = {"SHA256SUMS", "SHA256SUMS.asc", "SHA256SUMS.minisig"}
+    expected = {file for _, _, file in made} | sums | {source_archive + ".asc"}
     check(present == expected, f"missing {sorted(expected - present)}, unexpected {sorted(present - expected)}")
     check_sums(folder, sorted({file for _, _, file in made}))
     readme = open(os.path.join(ROOT, "README.md")).read()
     listed = set(re.findall(r"^\| `([^`]+)` \|", readme.split("## Download\n", 1)[1].split("\n## ", 1)[0], re.M))
     check(listed == present, f"README's Download table lists {sorted(listed - present)} beyond the release,"
           f" and not {sorted(present - listed)}")
-    names = {file for _, kind, file in made if kind in ("source", "zip", "musl")} | {
-        "SHA256SUMS", "SHA256SUMS.asc", "SHA256SUMS.minisig", "KEYS"}
+    names = {file for _, kind, file in made if kind in ("source", "zip", "musl")} | sums | {"KEYS"}
     path = lambda file: os.path.join(folder, file)
 
     def timed(name, task, *arguments):
@@ -493,7 +492,7 @@ def main(folder, root):
 
         # The longest first: the packages, then the source, which the zips wait for.
         lane_tasks = [timed(f"the packages in root {lane + 1}", packages, lane) for lane in range(len(lanes))]
-        source = timed("the source", check_source, path(made[0][2]), os.path.join(scratch, "source"))
+        source = timed("the source", check_source, path(source_archive), os.path.join(scratch, "source"))
 
         def windows():  # in one Wine prefix, made once, which Wine announces on standard error
             zips = [(name, file) for name, kind, file in made if kind == "zip"]
@@ -504,7 +503,7 @@ def main(folder, root):
                 check_windows(path(file), rows[name], os.path.join(scratch, name), names, project, prefix)
 
         tasks = lane_tasks + [source, timed("the zips", windows),
-                 timed("the signatures", check_signatures, folder, os.path.join(scratch, "signatures"), readme)] + [
+                 timed("the signatures", check_signatures, folder, source_archive, os.path.join(scratch, "signatures"), readme)] + [
             timed(file, check_musl, path(file), rows[name], os.path.join(scratch, name), names)
             for name, kind, file in made if kind == "musl"]
         for task in tasks:
