@@ -37,9 +37,20 @@ if(UNIX)
 	string(STRIP "${terms}" terms)
 	string(REPLACE "\n\n" "\n.\n" terms "${terms}")
 	string(REPLACE "\n" "\n " terms "${terms}")
+	# What the program's link holds of others' code, as the release reads it
+	# from the linker map (tools/linkmap notices --refer), in the header's Comment.
+	set(BYTEORDER_NOTICES "" CACHE FILEPATH "The notices of the code linked into the program, for the package's copyright file")
+	set(comment "")
+	if(BYTEORDER_NOTICES)
+		file(READ ${BYTEORDER_NOTICES} notices)
+		string(STRIP "${notices}" notices)
+		string(REGEX REPLACE "\n\n+" "\n.\n" notices "${notices}")
+		string(REPLACE "\n" "\n " notices "${notices}")
+		set(comment "\nComment: ${notices}")
+	endif()
 	file(CONFIGURE OUTPUT copyright @ONLY CONTENT [[
 Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
-Upstream-Name: @PROJECT_NAME@
+Upstream-Name: @PROJECT_NAME@@comment@
 
 Files: *
 Copyright: @holders@

@@ -1,10 +1,14 @@
 #!/usr/bin/env python3
 # SPDX-FileCopyrightText: 2026 the byteorder authors
 # SPDX-License-Identifier: ISC
-"""tools/linkmap notices on linker maps of the shapes the release meets: the
-notices it prints follow what each map links, and an object that no row of
-notices/covered.txt covers makes it fail, naming the object."""
+"""tools/linkmap notices and sbom on real links: each notice is the licence
+of the source that each linked object was built from, and an object whose
+source or licence cannot be found makes it fail, naming the object.
 
+    linkmap_test.py MINGW_GCC MIPS_GCC
+"""
+
+import json
 import os
 import subprocess
 import sys
@@ -13,53 +17,91 @@ import tempfile
 from platforms import ROOT
 
 LINKMAP = os.path.join(ROOT, "tools", "linkmap")
-MINGW = "/usr/lib/gcc/i686-w64-mingw32/12-posix/../../../../i686-w64-mingw32/lib/../lib"
-MUSL = "/work/build/linux-mips/musl/lib"
-GCC = "/usr/lib/gcc-cross/mips-linux-gnu/12"
+FLOATS = "#include <stdio.h>\nint main(int c, char **v) { printf(\"%f\\n\", c / 3.0); return v[0][0]; }\n"
+ADD = "double add(double a, double b) { return a + b; }\n"
 
 
-def linker_map(members, loads):
-    """A map in GNU ld's layout: the archive members, each with what asked
-    for it, then the files loaded whole."""
-    text = "Archive member included to satisfy reference by file (symbol)\n\n"
-    for member in members:
-        text += f"{member}\n                              CMakeFiles/byteorder.dir/src/main.cpp.o (printf)\n"
-    text += "\nDiscarded input sections\n\n .text 0x0 0x0 x.o\n\nLinker script and memory map\n\n"
-    return text + "".join(f"LOAD {path}\n" for path in loads) + "LOAD linker stubs\n"
+def link(folder, name, compiler, source, *flags):
+    """A real link's map: SOURCE compiled and linked by COMPILER with FLAGS,
+    its object named by a relative path, as the project's own are."""
+    path = os.path.join(folder, name)
+    with open(path + ".c", "w") as file:
+        file.write(source)
+    for step in (["-c", f"{name}.c", "-o", f"{name}.o"], [f"{name}.o", "-o", name, f"-Wl,-Map={name}.map"]):
+        subprocess.run([compiler, *step, *flags], check=True, capture_output=True, cwd=folder)
+    return path + ".map"
 
 
-def notice(name):
-    return open(os.path.join(ROOT, "notices", name)).read()
+def musl_link(folder, objects):
+    """The map of a link against a musl built in FOLDER/musl, whose build
+    left each object at its source's place (obj/src/DIR/NAME.lo), as musl's does."""
+    lib = os.path.join(folder, "musl", "lib")
+    members = ""
+    for source in objects:
+        built = os.path.join(folder, "musl", "build", "obj", os.path.splitext(source)[0] + ".lo")
+        os.makedirs(os.path.dirname(built), exist_ok=True)
+        open(built, "w").close()
+        members += f"{lib}/libc.a({os.path.basename(built)})\n                              main.o (memcpy)\n"
+    path = os.path.join(folder, "musl.map")
+    with open(path, "w") as file:
+        file.write("Archive member included to satisfy reference by file (symbol)\n\n" + members +
+                   "\nLinker script and memory map\n\nLOAD CMakeFiles/byteorder.dir/src/main.cpp.o\n")
+    return path
 
 
-CASES = [
-    # name, members, loads, status, what it must print (standard output, or a part of standard error)
-    ("mingw", [f"{MINGW}/libmingwex.a(lib32_libmingwex_a-mingw_matherr.o)", f"{MINGW}/libmsvcrt.a(libmsvcrt_defs00057.o)",
-               "/usr/lib/gcc/i686-w64-mingw32/12-posix/libgcc.a(_chkstk_ms.o)"],
-     [f"{MINGW}/crt2.o", "/usr/lib/gcc/i686-w64-mingw32/12-posix/crtbegin.o", "CMakeFiles/byteorder.dir/src/main.cpp.obj"],
-     0, notice("mingw-w64.txt")),
-    ("musl", [f"{MUSL}/libc.a(printf.lo)", f"{GCC}/libgcc.a(adddf3.o)"],
-     [f"{MUSL}/rcrt1.o", f"{GCC}/crtbeginS.o", "CMakeFiles/byteorder.dir/src/main.cpp.o"], 0, notice("musl.txt")),
-    ("runtime exception alone", [f"{GCC}/libgcc.a(_udivdi3.o)"], [f"{GCC}/crtbegin.o", "main.o"], 0, ""),
-    ("uncovered", [f"{MUSL}/libc.a(printf.lo)", "/usr/lib/gcc/x86_64-linux-gnu/12/libstdc++.a(ios_init.o)"],
-     ["main.o"], 1, "/usr/lib/gcc/x86_64-linux-gnu/12/libstdc++.a(ios_init.o)"),
-]
-
-
-def main():
+def main(mingw_gcc, mips_gcc):
     failures = 0
+
+    def case(name, argv, status, wanted):
+        nonlocal failures
+        result = subprocess.run([sys.executable, LINKMAP, *argv], capture_output=True, text=True)
+        said = result.stdout if status == 0 else result.stderr
+        missing = [w for w in wanted if w not in said]
+        ok = result.returncode == status and not missing
+        print(f"{'ok' if ok else 'FAIL'}   {name}" +
+              ("" if ok else f": status {result.returncode}, lacks {missing}, said {said[-3000:]!r}"))
+        failures += not ok
+        return result.stdout
+
     with tempfile.TemporaryDirectory() as folder:
-        for name, members, loads, status, expected in CASES:
-            path = os.path.join(folder, "byteorder.map")
-            with open(path, "w") as file:
-                file.write(linker_map(members, loads))
-            result = subprocess.run([sys.executable, LINKMAP, "notices", path], capture_output=True, text=True)
-            printed = result.stdout if status == 0 else result.stderr
-            ok = result.returncode == status and (printed == expected if status == 0 else expected in printed)
-            print(f"{'ok' if ok else 'FAIL'}   {name}" + ("" if ok else f": status {result.returncode}, said {printed!r}"))
+        armel = musl_link(folder, ["src/stdio/printf.c", "src/string/arm/memcpy.S"])
+        case("musl on armel: MIT, and the BSD-2 text of ARM's memcpy, with its copyright", ["notices", armel], 0,
+             ["musl 1.2.3-1, from Debian's source package musl: MIT AND BSD-2-Clause",
+              "MIT: musl, src/stdio/printf.c", "Rich Felker", "BSD-2-clause: musl, src/string/arm/memcpy.S",
+              "Copyright: 2008 The Android Open Source Project", "Redistributions in binary form must reproduce"])
+        mingw = link(folder, "mingw", mingw_gcc, FLOATS, "-D__USE_MINGW_ANSI_STDIO=1", "-static")
+        case("MinGW's own printf: gdtoa, under Lucent's notice", ["notices", mingw], 0,
+             ["MinGW-w64 runtime", "Lucent: MinGW-w64 runtime, mingw-w64-crt/gdtoa/",
+              "Copyright: 1997-2001 Lucent Technologies", "appear in supporting",
+              "ZPL-2.1: MinGW-w64 runtime", "Redistributions in binary form must reproduce"])
+        soft = link(folder, "soft", mips_gcc, ADD, "-msoft-float", "-nostdlib", "-Wl,-e,add", "-lgcc")
+        said = case("libgcc's soft-fp helpers: LGPL 2.1 with their link exception, no text", ["notices", soft], 0,
+                    ["libgcc 12", "LGPL-2.1-or-later WITH AdditionRef-LGPL-link-exception"])
+        failures += "The terms of those below" in said  # nothing to carry
+        native = link(folder, "native", "gcc", "int main(void) { return 0; }\n")
+        case("glibc's start files: their link exception, and init.c's plain LGPL 2.1", ["notices", "--refer", native], 0,
+             ["glibc 2.", "LGPL-2.1-or-later WITH AdditionRef-LGPL-link-exception AND LGPL-2.1-or-later",
+              "LGPL-2.1-or-later: glibc, csu/init.c",
+              "the complete text of LGPL-2.1-or-later is in /usr/share/common-licenses/LGPL-2.1"])
+        case("the same, with the text itself", ["notices", native], 0, ["GNU LESSER GENERAL PUBLIC LICENSE"])
+        sbom = case("an SBOM of the native link", ["sbom", native, native[:-4], native[:-4], "1.0.0",
+                                                   "libc.so.6=libc6=2.36=amd64"], 0, ['"bomFormat": "CycloneDX"'])
+        if sbom:
+            names = {c["name"]: c.get("description", "") for c in json.loads(sbom)["components"]}
+            ok = names.get("libc6") == "provides libc.so.6, which the program loads" and "libc6-dev" in names
+            print(f"{'ok' if ok else 'FAIL'}   the SBOM names the start files' package and the one loaded: {names}")
             failures += not ok
+        case("an SBOM that misses a library the program loads", ["sbom", native, native[:-4], native[:-4], "1.0.0"], 1,
+             ["needs libc.so.6"])
+        with open(os.path.join(folder, "stdcxx.map"), "w") as file:
+            file.write("Archive member included to satisfy reference by file (symbol)\n\n"
+                       "/usr/lib/gcc/x86_64-linux-gnu/12/libstdc++.a(ios_init.o)\n    main.o (std::ios_base::Init)\n")
+        case("an object no row covers", ["notices", os.path.join(folder, "stdcxx.map")], 1,
+             ["/usr/lib/gcc/x86_64-linux-gnu/12/libstdc++.a(ios_init.o)"])
+        os.remove(os.path.join(folder, "musl", "build", "obj", "src", "string", "arm", "memcpy.lo"))
+        case("a musl object whose source is not found", ["notices", armel], 1, ["libc.a(memcpy.lo)"])
     return 1 if failures else 0
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(main(*sys.argv[1:]))

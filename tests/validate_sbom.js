@@ -1,0 +1,24 @@
+// SPDX-FileCopyrightText: 2026 the byteorder authors
+// SPDX-License-Identifier: ISC
+// Validates each FILE named, a CycloneDX 1.6 SBOM in JSON, with the strict
+// JSON validator of @cyclonedx/cyclonedx-library (tools/install-deps release
+// installs it; NODE_PATH finds it). Exits 1 when any is not valid.
+"use strict";
+const CDX = require("@cyclonedx/cyclonedx-library");
+const fs = require("fs");
+
+(async () => {
+    const validator = new CDX.Validation.JsonStrictValidator(CDX.Spec.Version.v1dot6);
+    let invalid = 0;
+    for (const file of process.argv.slice(2)) {
+        const errors = await validator.validate(fs.readFileSync(file, "utf8"));
+        if (errors !== null) {
+            invalid++;
+            console.log(`sbom: ${file} is not a valid CycloneDX 1.6 SBOM: ${JSON.stringify(errors)}`);
+        }
+    }
+    process.exit(invalid ? 1 : 0);
+})().catch((error) => {
+    console.log(`sbom: ${error}`);
+    process.exit(2);
+});
