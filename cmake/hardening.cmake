@@ -42,8 +42,15 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang" AND NOT WIN32)
 		-ftrivial-auto-var-init=zero
 		-fno-delete-null-pointer-checks -fno-strict-overflow -fno-strict-aliasing)
 	harden(link
-		LINKER:-z,relro LINKER:-z,now LINKER:-z,noexecstack LINKER:-z,nodlopen
-		LINKER:--no-copy-dt-needed-entries)
+		LINKER:-z,now LINKER:-z,noexecstack LINKER:-z,nodlopen LINKER:--no-copy-dt-needed-entries)
+	# Only a dynamic loader makes a RELRO part read-only, and musl's static
+	# start-up has none: there the part would protect nothing, and on targets
+	# with 64 KiB pages the linker pads the file to give it a page of its own.
+	if(BYTEORDER_MUSL)
+		harden(link LINKER:-z,norelro)
+	else()
+		harden(link LINKER:-z,relro)
+	endif()
 	# A musl build takes its PIE, static, from its row (cmake/musl.cmake).
 	if(NOT BYTEORDER_STATIC AND NOT BYTEORDER_MUSL)
 		include(CheckPIESupported)

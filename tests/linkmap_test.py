@@ -32,20 +32,29 @@ def link(folder, name, compiler, source, *flags):
     return path + ".map"
 
 
+def linker_map(members, loads):
+    """A map in GNU ld's layout: the archive members, each with what asked
+    for it, then the files loaded whole."""
+    text = "Archive member included to satisfy reference by file (symbol)\n\n"
+    for member in members:
+        text += f"{member}\n                              CMakeFiles/byteorder.dir/src/main.cpp.o (printf)\n"
+    text += "\nDiscarded input sections\n\n .text 0x0 0x0 x.o\n\nLinker script and memory map\n\n"
+    return text + "".join(f"LOAD {path}\n" for path in loads) + "LOAD linker stubs\n"
+
+
 def musl_link(folder, objects):
     """The map of a link against a musl built in FOLDER/musl, whose build
     left each object at its source's place (obj/src/DIR/NAME.lo), as musl's does."""
     lib = os.path.join(folder, "musl", "lib")
-    members = ""
+    members = []
     for source in objects:
         built = os.path.join(folder, "musl", "build", "obj", os.path.splitext(source)[0] + ".lo")
         os.makedirs(os.path.dirname(built), exist_ok=True)
         open(built, "w").close()
-        members += f"{lib}/libc.a({os.path.basename(built)})\n                              main.o (memcpy)\n"
+        members.append(f"{lib}/libc.a({os.path.basename(built)})")
     path = os.path.join(folder, "musl.map")
     with open(path, "w") as file:
-        file.write("Archive member included to satisfy reference by file (symbol)\n\n" + members +
-                   "\nLinker script and memory map\n\nLOAD CMakeFiles/byteorder.dir/src/main.cpp.o\n")
+        file.write(linker_map(members, ["CMakeFiles/byteorder.dir/src/main.cpp.o"]))
     return path
 
 
@@ -94,8 +103,7 @@ def main(mingw_gcc, mips_gcc):
         case("an SBOM that misses a library the program loads", ["sbom", native, native[:-4], native[:-4], "1.0.0"], 1,
              ["needs libc.so.6"])
         with open(os.path.join(folder, "stdcxx.map"), "w") as file:
-            file.write("Archive member included to satisfy reference by file (symbol)\n\n"
-                       "/usr/lib/gcc/x86_64-linux-gnu/12/libstdc++.a(ios_init.o)\n    main.o (std::ios_base::Init)\n")
+            file.write(linker_map(["/usr/lib/gcc/x86_64-linux-gnu/12/libstdc++.a(ios_init.o)"], ["main.o"]))
         case("an object no row covers", ["notices", os.path.join(folder, "stdcxx.map")], 1,
              ["/usr/lib/gcc/x86_64-linux-gnu/12/libstdc++.a(ios_init.o)"])
         os.remove(os.path.join(folder, "musl", "build", "obj", "src", "string", "arm", "memcpy.lo"))

@@ -24,6 +24,8 @@ purged in its Debian 12 root ROOTS/install.
 """
 
 import concurrent.futures
+import hashlib
+import json
 import os
 import re
 import shutil
@@ -84,13 +86,46 @@ def report_cases(platform, command, cases=CASES, where=""):
 
 def check_unfit(platform, command):
     """On each core that PLATFORM's downloads are not for, the program that
-    COMMAND ends with stops at once with SIGILL, under the emulator that
-    COMMAND names."""
+    COMMAND ends with stops at once with SIGILL, or is refused at load, under
+    the emulator that COMMAND names: it writes no report."""
     for core in [c for c in platform.unfit.split(",") if c != "-"]:
         emulator = command.index(platform.emulator)
         result = run(*command[: emulator + 1], "-cpu", core, *command[emulator + 1:], stdin=subprocess.DEVNULL)
-        check(result.returncode in (-signal.SIGILL, 128 + signal.SIGILL),
-              f"{platform.name}: on a {core}, which it is not for, it ended with status {result.returncode}")
+        check((result.returncode in (-signal.SIGILL, 128 + signal.SIGILL) or result.returncode > 0) and not result.stdout,
+              f"{platform.name}: on a {core}, which it is not for, it ended with status {result.returncode}"
+              f" and wrote {result.stdout!r}")
+
+
+# MIPS32 release 2's instructions, but rdhwr: Linux's MIPS ABI reads the
+# thread pointer with it on every core, and emulates it where it is missing.
+MIPS32R2 = re.compile(r"\t(ext|ins|seb|seh|wsbh|rotrv?|di|ei|synci|ehb|[mf][ft]hc1|jalr\.hb|jr\.hb)\s")
+
+
+def check_code(platform, program):
+    """What the README says of a program's code: on AArch64, return
+    addresses signed (PAC) and no BTI mark, which the start files lack; on
+    32-bit MIPS, the code of MIPS32 release 1, whatever its ELF header says."""
+    if platform.triple.startswith("aarch64-"):
+        code = run(f"{platform.triple}-objdump", "-d", program).stdout
+        notes = run("readelf", "-nW", program).stdout
+        check("paciasp" in code and "autiasp" in code, f"{platform.name}: main does not sign its return address")
+        check("BTI" not in notes, f"{platform.name}: the program is marked for BTI, which the README says it lacks")
+    elif platform.triple.startswith(("mips-", "mipsel-")) and "-march=mips32" in platform.flags:
+        found = sorted(set(MIPS32R2.findall(run(f"{platform.triple}-objdump", "-d", program).stdout)))
+        check(not found, f"{platform.name}: the code holds MIPS32 release 2's {found}")
+
+
+def check_sboms(folder, sboms, scratch):
+    """Every SBOM passes the strict JSON validator of CycloneDX's own
+    library, and a copy broken in one field fails it."""
+    validator = ["node", os.path.join(ROOT, "tests", "validate_sbom.js")]
+    result = run(*validator, *[os.path.join(folder, s) for s in sboms])
+    check(result.returncode == 0, f"the SBOMs: {result.stdout[-3000:]}{result.stderr[-1000:]}")
+    broken = os.path.join(scratch, "broken.cdx.json")
+    with open(os.path.join(folder, sboms[0])) as good, open(broken, "w") as copy:
+        copy.write(good.read().replace('"alg": "SHA-256"', '"alg": "SHA-257"', 1))
+    result = run(*validator, broken)
+    check(result.returncode == 1 and "SHA-257" in result.stdout, f"a broken SBOM passed: {result.stdout}{result.stderr}")
 
 
 def check_sums(folder, names):
@@ -127,9 +162,41 @@ def check_source(archive, scratch):
     return cache
 
 
-def notice(name):
-    with open(os.path.join(ROOT, "notices", name), "rb") as file:
-        return file.read()
+def sha256(path):
+    with open(path, "rb") as file:
+        return hashlib.sha256(file.read()).hexdigest()
+
+
+def texts_asked():
+    """The licences whose text a program that holds their code must carry, by SPDX id."""
+    rows = [re.split(r"\s{2,}", l.strip()) for l in open(os.path.join(ROOT, "notices", "licences.txt"))
+            if l.strip() and not l.startswith("#")]
+    return {spdx: licence for licence, spdx, text in rows if text != "-"}
+
+
+def check_licence(label, text, download, program, project=True):
+    """A download's licence file (or, with PROJECT false, a package's
+    copyright file): this project's LICENSE first, then a line for each
+    component that the download's SBOM says is linked, with its licences,
+    and the text of each of those licences that asks for it. The SBOM holds
+    the download's and the program's own checksums."""
+    bom = json.load(open(download + ".cdx.json"))
+    program_hash = bom["metadata"]["component"]["hashes"][0]["content"]
+    download_hash = bom["metadata"]["component"]["externalReferences"][0]["hashes"][0]["content"]
+    check(program_hash == sha256(program) and download_hash == sha256(download),
+          f"{download}.cdx.json: its checksums are not those of the program and the download")
+    with open(os.path.join(ROOT, "LICENSE")) as ours:
+        check(not project or text.startswith(ours.read()), f"{label} does not start with LICENSE")
+    asked = texts_asked()
+    for component in bom["components"]:
+        if not component["description"].endswith("linked into the program"):
+            continue
+        expression = component["licenses"][0]["expression"]
+        kind = "source package" if component["name"] == "musl" else "package"
+        check(f"{component['version']}, from Debian's {kind} {component['name']}: {expression}" in text,
+              f"{label} does not say that {component['name']} is linked, under {expression}")
+        for spdx in expression.split(" AND "):
+            check(spdx not in asked or f"\n{asked[spdx]}: " in text, f"{label} lacks the text of {asked.get(spdx)}")
 
 
 def with_busybox(scratch):
@@ -283,12 +350,12 @@ def check_windows(archive, platform, scratch, names, project, wine_prefix):
     with open(os.path.join(scratch, folder, "README.txt"), "rb") as readme:
         check_readme(f"{folder}/README.txt", readme.read(), "\r\n", names | {"byteorder.exe", "README.txt", "LICENSE.txt"},
                      platform, "A run of this program printed:")
-    with open(os.path.join(scratch, folder, "LICENSE.txt"), "rb") as got, open(os.path.join(ROOT, "LICENSE"), "rb") as ours:
-        licence = ours.read() + b"\n\n" + notice("mingw-w64.txt")
-        check(got.read() == licence.replace(b"\n", b"\r\n"),
-              f"{folder}/LICENSE.txt is not LICENSE and the MinGW-w64 runtime's notice, with CR LF")
-
+    with open(os.path.join(scratch, folder, "LICENSE.txt"), "rb") as got:
+        text = got.read()
+    check(b"\r\n" in text and b"\n" not in text.replace(b"\r\n", b""), f"{folder}/LICENSE.txt: not CR LF alone")
     program = os.path.join(scratch, folder, "byteorder.exe")
+    check_licence(f"{folder}/LICENSE.txt", text.decode().replace("\r\n", "\n"), archive, program)
+
     objdump = f"{platform.triple}-objdump"
     headers = run(objdump, "-p", program).stdout
     flags = {"DYNAMIC_BASE", "NX_COMPAT"} | ({"HIGH_ENTROPY_VA"} if platform.digits == "16" else set())
@@ -337,10 +404,9 @@ def check_musl(archive, platform, scratch, names):
     result = run("sh", "-c", minisign, cwd=os.path.dirname(archive))
     check(result.returncode == 0 and "Signature and comment signature verified" in result.stdout,
           f"{folder}/README: '{minisign}' said {result.stdout + result.stderr!r}")
-    with open(os.path.join(scratch, folder, "LICENSE"), "rb") as got, open(os.path.join(ROOT, "LICENSE"), "rb") as ours:
-        check(got.read() == ours.read() + b"\n\n" + notice("musl.txt"), f"{folder}/LICENSE is not LICENSE and musl's notice")
-
     program = os.path.join(scratch, folder, "byteorder")
+    with open(os.path.join(scratch, folder, "LICENSE")) as got:
+        check_licence(f"{folder}/LICENSE", got.read(), archive, program)
     headers = run("readelf", "-hlSdW", program).stdout
     # Its README speaks of CET, which the program lacks, on x86 alone.
     x86 = platform.triple.startswith(("i686-", "x86_64-"))
@@ -351,7 +417,8 @@ def check_musl(archive, platform, scratch, names):
     check("INTERP" not in headers, f"{platform.name}: the program asks for a dynamic loader")
     check(".symtab" not in headers, f"{platform.name}: the program is not stripped")
     check(re.search(r"GNU_STACK(\s+\S+){5}\s+RW ", headers) is not None, f"{platform.name}: its stack may execute")
-    check("GNU_RELRO" in headers, f"{platform.name}: no RELRO segment")
+    check_code(platform, program)
+    check("GNU_RELRO" not in headers, f"{platform.name}: a RELRO segment, which nothing in a static musl program protects")
     check(("DYN (Position-Independent Executable file)" in headers) == pie,
           f"{platform.name}: {'not ' if pie else ''}a static PIE")
     if pie:
@@ -407,7 +474,14 @@ def check_deb(package, platform, scratch, root):
     check(lintian.returncode == 0 and not findings, f"{arch}: lintian: {findings or lintian.stderr}")
 
     subprocess.run(["dpkg-deb", "-x", package, scratch], check=True)
-    report = run("hardening-check", os.path.join(scratch, "usr", "bin", "byteorder")).stdout.splitlines()[1:]
+    program = os.path.join(scratch, "usr", "bin", "byteorder")
+    with open(os.path.join(scratch, "usr", "share", "doc", "byteorder", "copyright")) as copyright:
+        # The header's Comment, as its text: its lines less their indent, " ." a blank line.
+        text = "\n".join("" if l == " ." else l[1:] if l.startswith(" ") else l for l in copyright.read().splitlines())
+    check_licence(f"{arch}: its copyright file", text, package, program, project=False)
+    if platform.triple.startswith("aarch64-"):
+        check_code(platform, program)
+    report = run("hardening-check", program).stdout.splitlines()[1:]
     unproven = {line.strip() for line in report if ": yes" not in line}
     check({re.sub(r",.*", "", line) for line in unproven} == UNPROVABLE, f"{arch}: hardening-check: {sorted(unproven)}")
     if arch not in ("amd64", "i386"):
@@ -454,14 +528,16 @@ def main(folder, root):
     present = set(os.listdir(folder))
     source_archive = made[0][2]
     sums = {"SHA256SUMS", "SHA256SUMS.asc", "SHA256SUMS.minisig"}
-    expected = {file for _, _, file in made} | sums | {source_archive + ".asc"}
+    sboms = {file + ".cdx.json" for _, kind, file in made if kind != "source"}
+    expected = {file for _, _, file in made} | sboms | sums | {source_archive + ".asc"}
     check(present == expected, f"missing {sorted(expected - present)}, unexpected {sorted(present - expected)}")
-    check_sums(folder, sorted({file for _, _, file in made}))
+    check_sums(folder, sorted({file for _, _, file in made} | sboms))
     readme = open(os.path.join(ROOT, "README.md")).read()
     listed = set(re.findall(r"^\| `([^`]+)` \|", readme.split("## Download\n", 1)[1].split("\n## ", 1)[0], re.M))
-    check(listed == present, f"README's Download table lists {sorted(listed - present)} beyond the release,"
-          f" and not {sorted(present - listed)}")
-    names = {file for _, kind, file in made if kind in ("source", "zip", "musl")} | sums | {"KEYS"}
+    table = (present - sboms) | {"FILE.cdx.json"}
+    check(listed == table, f"README's Download table lists {sorted(listed - table)} beyond the release,"
+          f" and not {sorted(table - listed)}")
+    names = {file for _, kind, file in made if kind in ("source", "zip", "musl")} | sboms | sums | {"KEYS"}
     path = lambda file: os.path.join(folder, file)
 
     def timed(name, task, *arguments):
@@ -502,7 +578,7 @@ def main(folder, root):
             for name, file in zips:
                 check_windows(path(file), rows[name], os.path.join(scratch, name), names, project, prefix)
 
-        tasks = lane_tasks + [source, timed("the zips", windows),
+        tasks = lane_tasks + [source, timed("the zips", windows), timed("the SBOMs", check_sboms, folder, sorted(sboms), scratch),
                  timed("the signatures", check_signatures, folder, source_archive, os.path.join(scratch, "signatures"), readme)] + [
             timed(file, check_musl, path(file), rows[name], os.path.join(scratch, name), names)
             for name, kind, file in made if kind == "musl"]

@@ -18,6 +18,7 @@ import errno
 import os
 import re
 import select
+import signal
 import subprocess
 import sys
 import tempfile
@@ -219,6 +220,47 @@ def output_pipe(command, config):
     check_exit(process, err.decode())
 
 
+def broken_pipe(process, err, config):
+    """How the program must end when the reader of its output has gone: on
+    Unix as cat does, by SIGPIPE and quietly (a shell in between says 141);
+    on Windows, which has no SIGPIPE, with the failed write's message."""
+    if config.newline == "crlf":
+        if process.returncode != 1 or not err.startswith("byteorder: write error: "):
+            fail(f"exit status {process.returncode}, standard error {err!r}: not a write error")
+    elif process.returncode not in (-signal.SIGPIPE, 128 + signal.SIGPIPE) or err:
+        fail(f"exit status {process.returncode}, standard error {err!r}: not a quiet end by SIGPIPE")
+
+
+@posix_only
+def reader_gone(command, config):
+    reader, writer = os.pipe()
+    os.close(reader)
+    try:
+        process, _, err = run(command, subprocess.DEVNULL, stdout=writer)
+    finally:
+        os.close(writer)
+    broken_pipe(process, err, config)
+
+
+@posix_only
+def reader_leaves(command, config):
+    # The reader takes the first line and goes: the program has either
+    # written the whole report by then, or meets a broken pipe.
+    process = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    first = read_until(process.stdout.fileno(), lambda data: b"\n" in data, process)
+    process.stdout.close()
+    try:
+        err = process.stderr.read().decode()
+        process.wait(timeout=TIMEOUT)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        fail(f"the program did not end within {TIMEOUT} s")
+    if first.count(b"\n") == 7 or process.returncode == 0:
+        check_exit(process, err)
+    else:
+        broken_pipe(process, err, config)
+
+
 @posix_only
 def terminal(command, config):
     # Seven lines on the screen while the program waits; one key (Enter) ends it.
@@ -284,6 +326,8 @@ CASES = {
     "characters-waiting": characters_waiting,
     "arguments-given": arguments_given,
     "output-pipe": output_pipe,
+    "reader-gone": reader_gone,
+    "reader-leaves": reader_leaves,
     "terminal": terminal,
     "output-full": failing_output(full_disk, errno.ENOSPC),
     "output-closed": failing_output(closed, errno.EBADF),

@@ -1,10 +1,12 @@
 // SPDX-FileCopyrightText: 2026 the byteorder authors
 // SPDX-License-Identifier: ISC
 // Validates each FILE named, a CycloneDX 1.6 SBOM in JSON, with the strict
-// JSON validator of @cyclonedx/cyclonedx-library (tools/install-deps release
-// installs it; NODE_PATH finds it). Exits 1 when any is not valid.
+// JSON validator of @cyclonedx/cyclonedx-library, where tools/install-deps
+// release installs it (or wherever Node.js finds it). Exits 1 when any is not
+// valid.
 "use strict";
-const CDX = require("@cyclonedx/cyclonedx-library");
+const installed = "/usr/local/lib/byteorder-sbom/lib/node_modules";
+const CDX = require(require.resolve("@cyclonedx/cyclonedx-library", { paths: [...module.paths, installed] }));
 const fs = require("fs");
 
 (async () => {
