@@ -247,7 +247,16 @@ def reader_leaves(command, config):
     # The reader takes the first line and goes: the program has either
     # written the whole report by then, or meets a broken pipe.
     process = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-    first = read_until(process.stdout.fileno(), lambda data: b"\n" in data, process)
+    first, deadline = b"", time.monotonic() + TIMEOUT
+    while b"\n" not in first:  # what is in the pipe counts, whether the program has ended or not
+        if time.monotonic() > deadline:
+            process.kill()
+            fail(f"timed out waiting for the first line; got {first!r}")
+        if select.select([process.stdout], [], [], 0.1)[0]:
+            chunk = os.read(process.stdout.fileno(), 4096)
+            if not chunk:
+                fail(f"output ended before its first line: {first!r}")
+            first += chunk
     process.stdout.close()
     try:
         err = process.stderr.read().decode()
