@@ -15,7 +15,7 @@ from platforms import platforms as table
 
 VERDICTS = {"little": "Little Endian, 78 56 34 12", "big": "Big Endian, 12 34 56 78"}
 NEWLINES = {"lf": "LF", "crlf": "CR LF"}
-DOWNLOADS = {"musl": "tarball", "deb": ".deb", "zip": "zip"}
+DOWNLOADS = {"musl": "tarball", "glibc": "tarball (glibc)", "deb": ".deb", "zip": "zip"}
 
 
 def downloads(platform):
@@ -36,6 +36,16 @@ def main(readme, platforms):
             if name in listed:
                 return f"FAIL: the README lists {name} twice"
             listed[name] = [cell.strip() for cell in match.groups()[1:]]
+
+    # The Download table says which Debian releases each package is for.
+    with open(readme) as text:
+        cells = dict(re.findall(r"^\| `([^`]+\.deb)` \| ([^|]+) \|", text.read(), re.M))
+    wanted = {"12,13": "Debian 12 and 13", "12": "Debian 12 only", "13": "Debian 13 "}
+    for p in table(platforms):
+        if "deb" in p.release.split(","):
+            deb = next((f for f in cells if f.endswith(f"_{p.debian}.deb")), None)
+            if deb is None or not cells[deb].startswith(wanted[p.debians]):
+                return f"FAIL: the Download table's package for {p.debian} is not said to be for {wanted[p.debians]!r}"
 
     if listed != expected:
         wrong = sorted(n for n in expected.keys() | listed.keys() if listed.get(n) != expected.get(n))

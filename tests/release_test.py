@@ -376,9 +376,10 @@ def check_windows(archive, platform, scratch, names, project, wine_prefix):
     report_cases(platform, wine + [program])
 
 
-def check_musl(archive, platform, scratch, names):
-    """A static musl download: its folder, README and licence, the program
-    hardened as far as musl allows, and its report on each oldest core."""
+def check_tarball(archive, platform, scratch, names):
+    """A tarball: its folder, README and licence; the program, static against
+    musl and hardened as far as musl allows, or linked dynamically against
+    glibc and hardened as a package's is; its report on each oldest core."""
     folder = os.path.basename(archive)[: -len(".tar.gz")]
     expected = [folder] + [f"{folder}/{n}" for n in ("LICENSE", "README", "byteorder", "byteorder.1")]
     with tarfile.open(archive) as tar:
@@ -413,21 +414,38 @@ def check_musl(archive, platform, scratch, names):
     check(("CET" in text.decode()) == x86, f"{folder}/README: {'no word' if x86 else 'a word'} of x86's CET marks")
     check(not re.search(r"x86 feature: .*(IBT|SHSTK)", run("readelf", "-nW", program).stdout),
           f"{platform.name}: the program has CET marks, which its README says it lacks")
-    pie = "-static-pie" in platform.flags.split(",")
-    check("INTERP" not in headers, f"{platform.name}: the program asks for a dynamic loader")
     check(".symtab" not in headers, f"{platform.name}: the program is not stripped")
     check(re.search(r"GNU_STACK(\s+\S+){5}\s+RW ", headers) is not None, f"{platform.name}: its stack may execute")
     check_code(platform, program)
-    check("GNU_RELRO" not in headers, f"{platform.name}: a RELRO segment, which nothing in a static musl program protects")
-    check(("DYN (Position-Independent Executable file)" in headers) == pie,
-          f"{platform.name}: {'not ' if pie else ''}a static PIE")
-    if pie:
-        check(re.search(r"\(FLAGS\)\s+BIND_NOW", headers) is not None, f"{platform.name}: no BIND_NOW")
+    emulator = [platform.emulator]
+    if platform.release == "glibc":
+        # Linked against the system's glibc: as hardened as a package's
+        # program, and its README names the newest glibc its symbols ask for.
+        emulator += ["-L", f"/usr/{platform.triple}"]
+        check("INTERP" in headers, f"{platform.name}: the program names no dynamic loader")
+        report = run("hardening-check", program).stdout.splitlines()[1:]
+        unproven = {re.sub(r",.*", "", line.strip()) for line in report if ": yes" not in line}
+        # Where GCC has no stack protector for the processor, the README says so.
+        bare = "GCC has no stack protector for this processor" in " ".join(text.decode().split())
+        check(unproven == UNPROVABLE | ({"Stack protected: no"} if bare else set()),
+              f"{platform.name}: hardening-check: {sorted(unproven)}")
+        asked = re.findall(r"GLIBC_([0-9][0-9.]*)", run("readelf", "-VW", program).stdout)
+        newest = max(asked, key=lambda v: [int(n) for n in v.split(".")]) if asked else None
+        check(newest and f"it needs glibc {newest} or later" in " ".join(text.decode().split()),
+              f"{folder}/README does not name glibc {newest}, the newest its program asks for")
+    else:
+        pie = "-static-pie" in platform.flags.split(",")
+        check("INTERP" not in headers, f"{platform.name}: the program asks for a dynamic loader")
+        check("GNU_RELRO" not in headers, f"{platform.name}: a RELRO segment, which nothing in a static musl program protects")
+        check(("DYN (Position-Independent Executable file)" in headers) == pie,
+              f"{platform.name}: {'not ' if pie else ''}a static PIE")
+        if pie:
+            check(re.search(r"\(FLAGS\)\s+BIND_NOW", headers) is not None, f"{platform.name}: no BIND_NOW")
     cores = platform.cores.split(",")
-    check_unfit(platform, [platform.emulator, program])
-    report_cases(platform, [platform.emulator, "-cpu", cores[0], program])
+    check_unfit(platform, emulator + [program])
+    report_cases(platform, emulator + ["-cpu", cores[0], program])
     for core in cores[1:]:
-        report_cases(platform, [platform.emulator, "-cpu", core, program], ["input-at-end"], f" on {core}")
+        report_cases(platform, emulator + ["-cpu", core, program], ["input-at-end"], f" on {core}")
 
 
 def check_by_hand(archive, platform, root):
@@ -457,10 +475,15 @@ def check_by_hand(archive, platform, root):
     shutil.rmtree(os.path.join(root, "tmp", folder))
 
 
-def check_deb(package, platform, scratch, root):
-    arch = platform.debian
+def deb_files(package):
     contents = run("dpkg-deb", "-c", package).stdout
-    files = sorted(line.split()[-1].lstrip(".") for line in contents.splitlines() if not line.startswith("d"))
+    return sorted(line.split()[-1].lstrip(".") for line in contents.splitlines() if not line.startswith("d"))
+
+
+def check_deb(package, platform, scratch, root, release="12"):
+    """A package whole, on the oldest Debian release it is for."""
+    arch = platform.debian
+    files = deb_files(package)
     expected = sorted(["/usr/bin/byteorder", "/usr/share/man/man1/byteorder.1.gz",
                        "/usr/share/doc/byteorder/copyright", "/usr/share/doc/byteorder/changelog.gz",
                        "/usr/share/doc/byteorder/changelog.Debian.gz", "/usr/share/lintian/overrides/byteorder"])
@@ -487,30 +510,40 @@ def check_deb(package, platform, scratch, root):
     if arch not in ("amd64", "i386"):
         print(f"release: {arch}: hardening-check cannot judge its stack clash protection (it has no disassembler"
               " for it) nor its control flow integrity (it looks for x86's CET marks alone)")
-    check_installed(package, platform, arch, files, root)
+    check_installed(package, platform, arch, files, root, release)
 
 
 def in_root(root, *command):
     return run(os.path.join(ROOT, "tools", "debian-root"), "in", root, "MANWIDTH=80", *command)
 
 
-def check_installed(package, platform, arch, files, root):
-    """In a Debian 12 root with ARCH enabled: apt installs the package and,
-    by its Depends, that architecture's libc6; the program gives its report,
-    run in the root (under the root's qemu, named), with the root's own
-    libraries; its manual page shows; and a purge leaves nothing of it."""
+def check_installed(package, platform, arch, files, root, release="12", cases=CASES):
+    """In a Debian root (of RELEASE) with ARCH enabled: apt installs the
+    package and, by its Depends, that architecture's libc6; the program gives
+    its report in the CASES, run in the root (under the root's qemu, named),
+    with the root's own libraries; its manual page shows; and a purge leaves
+    nothing of it. Where the archive lists ARCH's packages but cannot serve
+    them, the check says so, by name, as a fact about the archive."""
     native = arch == run("dpkg", "--print-architecture").stdout.strip()
     libc6 = lambda: in_root(root, "dpkg-query", "-W", "-f=${Status}", f"libc6:{arch}").stdout
     check(native or libc6() != "install ok installed", f"{arch}: the root has libc6:{arch} before the package")
     shutil.copy(package, os.path.join(root, "tmp"))
     installed = in_root(root, "apt-get", "install", "-y", "-q", "--no-install-recommends",
                         f"/tmp/{os.path.basename(package)}")
-    if not check(installed.returncode == 0, f"{arch}: apt could not install it: {installed.stdout[-1500:]}"):
+    said = installed.stdout + installed.stderr
+    unserved = re.findall(rf"/([^/_\s]+)_[^/_\s]+_{arch}\.deb\s+404\s+Not Found", said)
+    if installed.returncode != 0 and unserved:
+        print(f"release: Debian {release}: the archive here lists {', '.join(sorted(set(unserved)))} for {arch} but"
+              f" serves no file of {'it' if len(set(unserved)) == 1 else 'them'} (404), so the {arch} package cannot"
+              f" be proven on Debian {release} here")
         return
-    check(libc6() == "install ok installed", f"{arch}: installing it brought no libc6:{arch}")
+    if not check(installed.returncode == 0, f"{arch}: apt could not install it on Debian {release}: {said[-1500:]}"):
+        return
+    check(libc6() == "install ok installed", f"{arch}: installing it on Debian {release} brought no libc6:{arch}")
     # In the root, so that the program's loader and libraries are the root's own.
     in_the_root = [os.path.join(ROOT, "tools", "debian-root"), "in", root]
-    report_cases(platform, in_the_root + ([] if native else [platform.emulator]) + ["/usr/bin/byteorder"])
+    report_cases(platform, in_the_root + ([] if native else [platform.emulator]) + ["/usr/bin/byteorder"], cases,
+                 f" on Debian {release}")
     if not native:
         check_unfit(platform, in_the_root + [platform.emulator, "/usr/bin/byteorder"])
     page = in_root(root, "man", "byteorder").stdout.strip().splitlines()
@@ -522,7 +555,7 @@ def check_installed(package, platform, arch, files, root):
     check(purged.returncode == 0 and not left and gone, f"{arch}: the purge left {left or purged.stdout[-500:]}")
 
 
-def main(folder, root):
+def main(folder, roots):
     rows = {p.name: p for p in platforms()}
     made = downloads()
     present = set(os.listdir(folder))
@@ -537,7 +570,7 @@ def main(folder, root):
     table = (present - sboms) | {"FILE.cdx.json"}
     check(listed == table, f"README's Download table lists {sorted(listed - table)} beyond the release,"
           f" and not {sorted(table - listed)}")
-    names = {file for _, kind, file in made if kind in ("source", "zip", "musl")} | sboms | sums | {"KEYS"}
+    names = {file for _, kind, file in made if kind in ("source", "zip", "musl", "glibc")} | sboms | sums | {"KEYS"}
     path = lambda file: os.path.join(folder, file)
 
     def timed(name, task, *arguments):
@@ -555,19 +588,38 @@ def main(folder, root):
         # The packages are installed in two copies of the root, one after
         # another in each, as apt and dpkg take one at a time; the first also
         # takes this machine's tarball, whose program runs there as it is.
-        lanes = [root, root + "-2"]
-        subprocess.run(["cp", "-a", root, lanes[1]], check=True)
+        # Each package is checked whole on the oldest Debian release it is
+        # for, and installed, run and purged on each later one, in a root of
+        # each release; Debian 12's has the most packages, which run in two
+        # copies of it, one after another in each, as apt and dpkg take one
+        # at a time. The first also takes this machine's tarball, whose
+        # program runs there as it is.
         debs = [(name, file) for name, kind, file in made if kind == "deb"]
+        debians = lambda name: rows[name].debians.split(",")
+        releases = sorted({r for name, _ in debs for r in debians(name)}, key=int)
+        lanes = [(releases[0], os.path.join(roots, releases[0], "install")),
+                 (releases[0], os.path.join(roots, releases[0], "install-2"))]
+        lanes += [(r, os.path.join(roots, r, "install")) for r in releases[1:]]
+        subprocess.run(["cp", "-a", lanes[0][1], lanes[1][1]], check=True)
 
         def packages(lane):
+            release, root = lanes[lane]
+            whole = [(n, f) for n, f in debs if debians(n)[0] == release]
             if lane == 0:
                 name, file = next((n, f) for n, k, f in made if k == "musl" and rows[n].family == "native")
-                check_by_hand(path(file), rows[name], lanes[0])
-            for name, file in debs[lane::len(lanes)]:
-                check_deb(path(file), rows[name], os.path.join(scratch, file), lanes[lane])
+                check_by_hand(path(file), rows[name], root)
+            if lane < 2:
+                whole = whole[lane::2]
+            for name, file in whole:
+                check_deb(path(file), rows[name], os.path.join(scratch, file), root, release)
+            for name, file in debs:
+                if release in debians(name)[1:]:
+                    check_installed(path(file), rows[name], rows[name].debian, deb_files(path(file)), root, release,
+                                    ["input-at-end"])
 
         # The longest first: the packages, then the source, which the zips wait for.
-        lane_tasks = [timed(f"the packages in root {lane + 1}", packages, lane) for lane in range(len(lanes))]
+        lane_tasks = [timed(f"the packages on Debian {lanes[lane][0]} in {lanes[lane][1]}", packages, lane)
+                      for lane in range(len(lanes))]
         source = timed("the source", check_source, path(source_archive), os.path.join(scratch, "source"))
 
         def windows():  # in one Wine prefix, made once, which Wine announces on standard error
@@ -580,8 +632,8 @@ def main(folder, root):
 
         tasks = lane_tasks + [source, timed("the zips", windows), timed("the SBOMs", check_sboms, folder, sorted(sboms), scratch),
                  timed("the signatures", check_signatures, folder, source_archive, os.path.join(scratch, "signatures"), readme)] + [
-            timed(file, check_musl, path(file), rows[name], os.path.join(scratch, name), names)
-            for name, kind, file in made if kind == "musl"]
+            timed(file, check_tarball, path(file), rows[name], os.path.join(scratch, name), names)
+            for name, kind, file in made if kind in ("musl", "glibc")]
         for task in tasks:
             try:
                 task.result()
@@ -589,7 +641,7 @@ def main(folder, root):
                 check(False, traceback.format_exc())
         check_no_secrets([folder, scratch] + [os.path.join(ROOT, f) for f in
                                               run("git", "ls-files", cwd=ROOT).stdout.splitlines()])
-        subprocess.run(["rm", "-rf", "--one-file-system", lanes[1]], check=True)
+        subprocess.run(["rm", "-rf", "--one-file-system", lanes[1][1]], check=True)
 
     for failure in failures:
         print(f"FAIL {failure}")
@@ -598,4 +650,4 @@ def main(folder, root):
 
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv[1], os.path.join(sys.argv[2], "install")))
+    sys.exit(main(sys.argv[1], sys.argv[2]))
