@@ -125,7 +125,8 @@ def check_sboms(folder, sboms, scratch):
     with open(os.path.join(folder, sboms[0])) as good, open(broken, "w") as copy:
         copy.write(good.read().replace('"alg": "SHA-256"', '"alg": "SHA-257"', 1))
     result = run(*validator, broken)
-    check(result.returncode == 1 and "SHA-257" in result.stdout, f"a broken SBOM passed: {result.stdout}{result.stderr}")
+    check(result.returncode == 1 and "/metadata/component/hashes/0/alg" in result.stdout,
+          f"a copy of {sboms[0]} with a hash named SHA-257 did not fail as such: {result.stdout}{result.stderr}")
 
 
 def check_sums(folder, names):
