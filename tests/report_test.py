@@ -92,12 +92,13 @@ def run(command, stdin, stdout=subprocess.PIPE, preexec_fn=None, args=()):
     return process, (out or b"").decode("ascii"), err.decode()
 
 
-def read_until(fd, done, process):
-    """Reads from fd until done(data) holds; fails if the program ends first."""
+def read_until(fd, done, process, may_end=False):
+    """Reads from fd until done(data) holds; fails if the program ends first,
+    unless it MAY_END, as what it wrote is still in the pipe."""
     data = b""
     deadline = time.monotonic() + TIMEOUT
     while not done(data):
-        if process.poll() is not None:
+        if not may_end and process.poll() is not None:
             fail(f"the program ended (status {process.returncode}) before it had written {data!r}")
         if time.monotonic() > deadline:
             fail(f"timed out waiting for the report; got {data!r}")
@@ -247,16 +248,7 @@ def reader_leaves(command, config):
     # The reader takes the first line and goes: the program has either
     # written the whole report by then, or meets a broken pipe.
     process = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-    first, deadline = b"", time.monotonic() + TIMEOUT
-    while b"\n" not in first:  # what is in the pipe counts, whether the program has ended or not
-        if time.monotonic() > deadline:
-            process.kill()
-            fail(f"timed out waiting for the first line; got {first!r}")
-        if select.select([process.stdout], [], [], 0.1)[0]:
-            chunk = os.read(process.stdout.fileno(), 4096)
-            if not chunk:
-                fail(f"output ended before its first line: {first!r}")
-            first += chunk
+    first = read_until(process.stdout.fileno(), lambda data: b"\n" in data, process, may_end=True)
     process.stdout.close()
     try:
         err = process.stderr.read().decode()

@@ -10,7 +10,7 @@ const CDX = require(require.resolve("@cyclonedx/cyclonedx-library", { paths: [..
 const fs = require("fs");
 
 (async () => {
-    const validator = new CDX.Validation.JsonStrictValidator(CDX.Spec.Version.v1dot6);
+    const validator = new CDX.Validation.JsonStrictValidator("1.6"); // CycloneDX 1.6
     let invalid = 0;
     for (const file of process.argv.slice(2)) {
         const errors = await validator.validate(fs.readFileSync(file, "utf8"));
