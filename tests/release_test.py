@@ -525,12 +525,17 @@ def check_installed(package, platform, arch, files, root, release="12", cases=CA
     with the root's own libraries; its manual page shows; and a purge leaves
     nothing of it. Where the archive lists ARCH's packages but cannot serve
     them, the check says so, by name, as a fact about the archive."""
-    native = arch == run("dpkg", "--print-architecture").stdout.strip()
+    machine = run("dpkg", "--print-architecture").stdout.strip()
+    native = arch == machine
     libc6 = lambda: in_root(root, "dpkg-query", "-W", "-f=${Status}", f"libc6:{arch}").stdout
+    # apt sees the root's own architecture and the package's, as on a user's
+    # machine, and not the others that the root has for other packages: that
+    # also spares it a cache of all of their archives at every call.
+    apt = lambda *arguments: in_root(root, "apt-get", "-o", f"APT::Architectures::={machine}",
+                                     *([] if native else ["-o", f"APT::Architectures::={arch}"]), *arguments)
     check(native or libc6() != "install ok installed", f"{arch}: the root has libc6:{arch} before the package")
     shutil.copy(package, os.path.join(root, "tmp"))
-    installed = in_root(root, "apt-get", "install", "-y", "-q", "--no-install-recommends",
-                        f"/tmp/{os.path.basename(package)}")
+    installed = apt("install", "-y", "-q", "--no-install-recommends", f"/tmp/{os.path.basename(package)}")
     said = installed.stdout + installed.stderr
     unserved = re.findall(rf"/([^/_\s]+)_[^/_\s]+_{arch}\.deb\s+404\s+Not Found", said)
     if installed.returncode != 0 and unserved:
@@ -550,7 +555,7 @@ def check_installed(package, platform, arch, files, root, release="12", cases=CA
     page = in_root(root, "man", "byteorder").stdout.strip().splitlines()
     check(page and "General Commands Manual" in page[0] and page[-1].startswith(f"byteorder {version()}"),
           f"{arch}: man byteorder shows {page[:1]} ... {page[-1:]}")
-    purged = in_root(root, "apt-get", "purge", "-y", "-q", f"byteorder:{arch}")
+    purged = apt("purge", "-y", "-q", f"byteorder:{arch}")
     left = [f for f in files + ["/usr/share/doc/byteorder"] if os.path.lexists(root + f)]
     gone = in_root(root, "dpkg-query", "-W", "-f=${Status}", f"byteorder:{arch}").stdout in ("", "unknown ok not-installed")
     check(purged.returncode == 0 and not left and gone, f"{arch}: the purge left {left or purged.stdout[-500:]}")
@@ -586,9 +591,6 @@ def main(folder, roots):
 
     with tempfile.TemporaryDirectory() as scratch, \
             concurrent.futures.ThreadPoolExecutor(len(os.sched_getaffinity(0)) + 2) as pool:
-        # The packages are installed in two copies of the root, one after
-        # another in each, as apt and dpkg take one at a time; the first also
-        # takes this machine's tarball, whose program runs there as it is.
         # Each package is checked whole on the oldest Debian release it is
         # for, and installed, run and purged on each later one, in a root of
         # each release; Debian 12's has the most packages, which run in two
