@@ -528,11 +528,13 @@ def check_installed(package, platform, arch, files, root, release="12", cases=CA
     machine = run("dpkg", "--print-architecture").stdout.strip()
     native = arch == machine
     libc6 = lambda: in_root(root, "dpkg-query", "-W", "-f=${Status}", f"libc6:{arch}").stdout
-    # apt sees the root's own architecture and the package's, as on a user's
-    # machine, and not the others that the root has for other packages: that
-    # also spares it a cache of all of their archives at every call.
-    apt = lambda *arguments: in_root(root, "apt-get", "-o", f"APT::Architectures::={machine}",
-                                     *([] if native else ["-o", f"APT::Architectures::={arch}"]), *arguments)
+    # apt, and the tools that dpkg runs for it, see the root's own architecture
+    # and the package's, as on a user's machine, and not the others that the
+    # root has for other packages: that also spares each call a cache of all
+    # of their archives.
+    with open(os.path.join(root, "tmp", f"apt-{arch}.conf"), "w") as config:
+        config.write("APT::Architectures {%s };\n" % "".join(f' "{a}";' for a in dict.fromkeys([machine, arch])))
+    apt = lambda *arguments: in_root(root, f"APT_CONFIG=/tmp/apt-{arch}.conf", "apt-get", *arguments)
     check(native or libc6() != "install ok installed", f"{arch}: the root has libc6:{arch} before the package")
     shutil.copy(package, os.path.join(root, "tmp"))
     installed = apt("install", "-y", "-q", "--no-install-recommends", f"/tmp/{os.path.basename(package)}")
