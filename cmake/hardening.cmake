@@ -10,24 +10,41 @@ include(CheckLinkerFlag)
 
 add_library(byteorder_hardening INTERFACE)
 
+# harden(compile|link FLAG...): the FLAGs that the compiler or the linker
+# takes. One check tries them all together, which is all it takes where every
+# one is taken; where that fails, each is checked on its own. Each flag's
+# answer is BYTEORDER_HAVE<flag, as an identifier> either way.
 function(harden kind)
 	# A flag the target does not support may only draw a warning, which a
 	# build with warnings as errors would not survive.
 	set(CMAKE_REQUIRED_FLAGS -Werror)
+	list(LENGTH ARGN count)
+	set(together OFF)
+	if(count GREATER 1)
+		string(MAKE_C_IDENTIFIER "BYTEORDER_HAVE_ALL${ARGN}" together)
+		check_flags(${kind} "${ARGN}" ${together})
+	endif()
 	foreach(flag IN LISTS ARGN)
 		string(MAKE_C_IDENTIFIER "BYTEORDER_HAVE${flag}" have)
-		if(kind STREQUAL "compile")
-			check_cxx_compiler_flag(${flag} ${have})
-			if(${have})
-				target_compile_options(byteorder_hardening INTERFACE ${flag})
-			endif()
+		if(${together})
+			set(${have} 1 CACHE INTERNAL "${flag}, which the check of ${together} found")
 		else()
-			check_linker_flag(CXX ${flag} ${have})
-			if(${have})
-				target_link_options(byteorder_hardening INTERFACE ${flag})
-			endif()
+			check_flags(${kind} ${flag} ${have})
+		endif()
+		if(${have} AND kind STREQUAL "compile")
+			target_compile_options(byteorder_hardening INTERFACE ${flag})
+		elseif(${have})
+			target_link_options(byteorder_hardening INTERFACE ${flag})
 		endif()
 	endforeach()
+endfunction()
+
+function(check_flags kind flags result)
+	if(kind STREQUAL "compile")
+		check_cxx_compiler_flag("${flags}" ${result})
+	else()
+		check_linker_flag(CXX "${flags}" ${result})
+	endif()
 endfunction()
 
 if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang" AND NOT WIN32)
@@ -36,11 +53,12 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang" AND NOT WIN32)
 	target_compile_options(byteorder_hardening INTERFACE
 		$<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=3>)
 	target_compile_definitions(byteorder_hardening INTERFACE _GLIBCXX_ASSERTIONS)
-	harden(compile
-		-fstack-protector-strong -fstack-clash-protection
-		-fcf-protection=full -mbranch-protection=standard
-		-ftrivial-auto-var-init=zero
-		-fno-delete-null-pointer-checks -fno-strict-overflow -fno-strict-aliasing)
+	# x86's CET and AArch64's PAC and BTI, each for its processor alone, are
+	# checked apart from the others.
+	harden(compile -fstack-protector-strong -fstack-clash-protection)
+	harden(compile -fcf-protection=full)
+	harden(compile -mbranch-protection=standard)
+	harden(compile -ftrivial-auto-var-init=zero -fno-delete-null-pointer-checks -fno-strict-overflow -fno-strict-aliasing)
 	harden(link
 		LINKER:-z,now LINKER:-z,noexecstack LINKER:-z,nodlopen LINKER:--no-copy-dt-needed-entries)
 	# Only a dynamic loader makes a RELRO part read-only, and musl's static
