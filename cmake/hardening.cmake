@@ -12,8 +12,9 @@ add_library(byteorder_hardening INTERFACE)
 
 # harden(compile|link FLAG...): the FLAGs that the compiler or the linker
 # takes. One check tries them all together, which is all it takes where every
-# one is taken; where that fails, each is checked on its own. Each flag's
-# answer is BYTEORDER_HAVE<flag, as an identifier> either way.
+# one is taken; where that fails, each is checked on its own. Either way each
+# flag's answer is kept as BYTEORDER_HAVE and the flag made an identifier
+# (BYTEORDER_HAVE_fstack_protector_strong, which tools/release reads).
 function(harden kind)
 	# A flag the target does not support may only draw a warning, which a
 	# build with warnings as errors would not survive.
