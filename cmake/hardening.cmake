@@ -59,7 +59,8 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang" AND NOT WIN32)
 	harden(compile -fstack-protector-strong -fstack-clash-protection)
 	harden(compile -fcf-protection=full)
 	harden(compile -mbranch-protection=standard)
-	harden(compile -ftrivial-auto-var-init=zero -fno-delete-null-pointer-checks -fno-strict-overflow -fno-strict-aliasing)
+	harden(compile
+		-ftrivial-auto-var-init=zero -fno-delete-null-pointer-checks -fno-strict-overflow -fno-strict-aliasing)
 	harden(link
 		LINKER:-z,now LINKER:-z,noexecstack LINKER:-z,nodlopen LINKER:--no-copy-dt-needed-entries)
 	# Only a dynamic loader makes a RELRO part read-only, and musl's static
