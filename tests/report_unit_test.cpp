@@ -90,3 +90,9 @@ INSTANTIATE_TEST_SUITE_P(Widths,
 			 });
 
 } // namespace
+
+int main(int argc, char **argv)
+{
+	testing::InitGoogleTest(&argc, argv);
+	return RUN_ALL_TESTS();
+}
