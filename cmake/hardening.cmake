@@ -54,11 +54,13 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang" AND NOT WIN32)
 	target_compile_options(byteorder_hardening INTERFACE
 		$<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=3>)
 	target_compile_definitions(byteorder_hardening INTERFACE _GLIBCXX_ASSERTIONS)
-	# x86's CET and AArch64's PAC and BTI, each for its processor alone, are
-	# checked apart from the others.
 	harden(compile -fstack-protector-strong -fstack-clash-protection)
-	harden(compile -fcf-protection=full)
-	harden(compile -mbranch-protection=standard)
+	# x86's CET and AArch64's PAC and BTI, which only their own processor has.
+	if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(i[3-6]86|x86|x86_64|amd64|AMD64)$")
+		harden(compile -fcf-protection=full)
+	elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64|ARM64)$")
+		harden(compile -mbranch-protection=standard)
+	endif()
 	harden(compile
 		-ftrivial-auto-var-init=zero -fno-delete-null-pointer-checks -fno-strict-overflow -fno-strict-aliasing)
 	harden(link
