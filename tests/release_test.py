@@ -627,10 +627,12 @@ def main(folder, roots):
                       for lane in range(len(lanes))]
         source = timed("the source", check_source, path(source_archive), os.path.join(scratch, "source"))
 
-        def windows():  # in one Wine prefix, made once, which Wine announces on standard error
+        def windows():  # in WINEPREFIX, or else in one prefix made here, which Wine announces on standard error
             zips = [(name, file) for name, kind, file in made if kind == "zip"]
-            prefix = os.path.join(scratch, "wine")
-            run("env", "WINEDEBUG=-all", f"WINEPREFIX={prefix}", rows[zips[0][0]].emulator, "wineboot", "--init")
+            prefix = os.environ.get("WINEPREFIX")
+            if not prefix:
+                prefix = os.path.join(scratch, "wine")
+                run("env", "WINEDEBUG=-all", f"WINEPREFIX={prefix}", rows[zips[0][0]].emulator, "wineboot", "--init")
             project = source.result()
             for name, file in zips:
                 check_windows(path(file), rows[name], os.path.join(scratch, name), names, project, prefix)
