@@ -83,10 +83,11 @@ def main(mingw_gcc, mips_gcc):
              ["MinGW-w64 runtime", "Lucent: MinGW-w64 runtime, mingw-w64-crt/gdtoa/",
               "Copyright: 1997-2001 Lucent Technologies", "appear in supporting",
               "ZPL-2.1: MinGW-w64 runtime", "Redistributions in binary form must reproduce"])
+        # Debian's MIPS libgcc has an FPU: its double helpers are hardfp.c's, not soft-fp's.
         soft = link(folder, "soft", mips_gcc, ADD, "-msoft-float", "-nostdlib", "-Wl,-e,add", "-lgcc")
-        said = case("libgcc's soft-fp helpers: LGPL 2.1 with their link exception, no text", ["notices", soft], 0,
-                    ["libgcc 12", "LGPL-2.1-or-later WITH AdditionRef-LGPL-link-exception"])
-        failures += "The terms of those below" in said  # nothing to carry
+        said = case("libgcc's double helpers on MIPS: hardfp.c's GPL 3 with the runtime exception, no text",
+                    ["notices", soft], 0, ["libgcc 12", ": GPL-3.0-or-later WITH GCC-exception-3.1\n"])
+        failures += "The terms of those below" in said or "LGPL" in said  # nothing to carry, and no soft-fp
         native = link(folder, "native", "gcc", "int main(void) { return 0; }\n")
         case("glibc's start files: their link exception, and init.c's plain LGPL 2.1", ["notices", "--refer", native], 0,
              ["glibc 2.", "LGPL-2.1-or-later WITH AdditionRef-LGPL-link-exception AND LGPL-2.1-or-later",
