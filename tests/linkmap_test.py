@@ -84,7 +84,12 @@ def main(mingw_gcc, mips_gcc):
               "Copyright: 1997-2001 Lucent Technologies", "appear in supporting",
               "ZPL-2.1: MinGW-w64 runtime", "Redistributions in binary form must reproduce"])
         # Debian's MIPS libgcc has an FPU: its double helpers are hardfp.c's, not soft-fp's.
+        case("MinGW's crtbegin.o and crtend.o: libgcc's cygming sources, not crtstuff.c", ["objects", "--sources", mingw], 0,
+             ["crtbegin.o: config/i386/cygming-crtbegin.c (GPL-3.0-or-later WITH GCC-exception-3.1)",
+              "crtend.o: config/i386/cygming-crtend.c (GPL-3.0-or-later WITH GCC-exception-3.1)"])
         soft = link(folder, "soft", mips_gcc, ADD, "-msoft-float", "-nostdlib", "-Wl,-e,add", "-lgcc")
+        case("the source of MIPS's __adddf3", ["objects", "--sources", soft], 0,
+             ["libgcc.a(adddf3.o): config/hardfp.c (GPL-3.0-or-later WITH GCC-exception-3.1)"])
         said = case("libgcc's double helpers on MIPS: hardfp.c's GPL 3 with the runtime exception, no text",
                     ["notices", soft], 0, ["libgcc 12", ": GPL-3.0-or-later WITH GCC-exception-3.1\n"])
         failures += "The terms of those below" in said or "LGPL" in said  # nothing to carry, and no soft-fp
