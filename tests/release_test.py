@@ -115,6 +115,30 @@ def check_code(platform, program):
         check(not found, f"{platform.name}: the code holds MIPS32 release 2's {found}")
 
 
+def check_relocations(folder, text, program):
+    """What a dynamic program's README says of its relocations, held to its
+    segments: the addresses bound by name that lie past its RELRO part, and a
+    segment both writable and executable."""
+    segments = run("readelf", "-lW", program).stdout
+    relro = re.search(r"GNU_RELRO\s+\S+\s+(0x[0-9a-f]+)\s+\S+\s+\S+\s+(0x[0-9a-f]+)", segments)
+    if not check(relro, f"{folder}: the program has no RELRO segment"):
+        return
+    start, end = int(relro.group(1), 16), int(relro.group(1), 16) + int(relro.group(2), 16)
+    bound = [int(line.split()[0], 16) for line in run("readelf", "-rW", program).stdout.splitlines()
+             if re.match(r"[0-9a-f]+\s+[0-9a-f]+\s+R_\w+\s+[0-9a-f]+\s+\S+\s+\+", line)]
+    past = [offset for offset in bound if not start <= offset < end]
+    if past:
+        check(f"{len(past)} of the {len(bound)} addresses that the loader binds into it by name lie past that part"
+              in text and "then made read-only (RELRO)." not in text,
+              f"{folder}/README: {len(past)} of the {len(bound)} addresses bound by name lie past RELRO, as it does not say")
+    else:
+        check("bound at start (BIND_NOW), then made read-only (RELRO)." in text,
+              f"{folder}/README: all {len(bound)} addresses bound by name lie in RELRO, as it does not say")
+    rwe = re.search(r"^\s*LOAD\s.*\sRWE\s", segments, re.M) is not None
+    check(("writable and executable at once" in text) == rwe,
+          f"{folder}/README: {'no word of' if rwe else 'a word of'} a segment writable and executable at once")
+
+
 def check_sboms(folder, sboms, scratch):
     """Every SBOM passes the strict JSON validator of CycloneDX's own
     library, and a copy broken in one field fails it."""
@@ -430,6 +454,7 @@ def check_tarball(archive, platform, scratch, names):
         bare = "GCC has no stack protector for this processor" in " ".join(text.decode().split())
         check(unproven == UNPROVABLE | ({"Stack protected: no"} if bare else set()),
               f"{platform.name}: hardening-check: {sorted(unproven)}")
+        check_relocations(folder, " ".join(text.decode().split()), program)
         asked = re.findall(r"GLIBC_([0-9][0-9.]*)", run("readelf", "-VW", program).stdout)
         newest = max(asked, key=lambda v: [int(n) for n in v.split(".")]) if asked else None
         check(newest and f"it needs glibc {newest} or later" in " ".join(text.decode().split()),
