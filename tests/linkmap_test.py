@@ -99,13 +99,23 @@ def main(mingw_gcc, mips_gcc):
               "LGPL-2.1-or-later: glibc, csu/init.c",
               "the complete text of LGPL-2.1-or-later is in /usr/share/common-licenses/LGPL-2.1"])
         case("the same, with the text itself", ["notices", native], 0, ["GNU LESSER GENERAL PUBLIC LICENSE"])
-        sbom = case("an SBOM of the native link", ["sbom", native, native[:-4], native[:-4], "1.0.0",
-                                                   "libc.so.6=libc6=2.36=amd64"], 0, ['"bomFormat": "CycloneDX"'])
-        if sbom:
-            names = {c["name"]: c.get("description", "") for c in json.loads(sbom)["components"]}
-            ok = names.get("libc6") == "provides libc.so.6, which the program loads" and "libc6-dev" in names
-            print(f"{'ok' if ok else 'FAIL'}   the SBOM names the start files' package and the one loaded: {names}")
-            failures += not ok
+        # What the program loads: a Debian release's package (for a .deb), or the system's glibc (for a tarball).
+        for given, wanted in [("libc.so.6=libc6=2.41-12=amd64=trixie",
+                               {"name": "libc6", "purl": "pkg:deb/debian/libc6@2.41-12?arch=amd64&distro=trixie",
+                                "description": "provides libc.so.6, which the program loads"}),
+                              ("libc.so.6=glibc>=2.34",
+                               {"name": "glibc", "purl": None, "description": "the system's GNU C library, 2.34 or later,"
+                                                                             " which provides libc.so.6, which the program loads"})]:
+            sbom = case(f"an SBOM of the native link, given {given}",
+                        ["sbom", native, native[:-4], native[:-4], "1.0.0", given], 0, ['"bomFormat": "CycloneDX"'])
+            if sbom:
+                components = {c["name"]: c for c in json.loads(sbom)["components"]}
+                loaded = components.get(wanted["name"], {})
+                ok = ({k: loaded.get(k) for k in wanted} == wanted and "libc6-dev" in components and
+                      loaded.get("licenses") == [{"expression": "LGPL-2.1-or-later"}])
+                print(f"{'ok' if ok else 'FAIL'}   the SBOM names the start files' package, and what is loaded,"
+                      f" with its licence: {loaded}")
+                failures += not ok
         case("an SBOM that misses a library the program loads", ["sbom", native, native[:-4], native[:-4], "1.0.0"], 1,
              ["needs libc.so.6"])
         with open(os.path.join(folder, "stdcxx.map"), "w") as file:

@@ -199,6 +199,12 @@ def texts_asked():
     return {spdx: licence for licence, spdx, text in rows if text != "-"}
 
 
+def loaded_components(download):
+    """The components that DOWNLOAD's SBOM says its program loads."""
+    bom = json.load(open(download + ".cdx.json"))
+    return [c for c in bom["components"] if c["description"].endswith("which the program loads")]
+
+
 def check_licence(label, text, download, program, project=True):
     """A download's licence file (or, with PROJECT false, a package's
     copyright file): this project's LICENSE first, then a line for each
@@ -459,6 +465,10 @@ def check_tarball(archive, platform, scratch, names):
         newest = max(asked, key=lambda v: [int(n) for n in v.split(".")]) if asked else None
         check(newest and f"it needs glibc {newest} or later" in " ".join(text.decode().split()),
               f"{folder}/README does not name glibc {newest}, the newest its program asks for")
+        loaded = [(c["name"], c.get("properties"), c.get("licenses")) for c in loaded_components(archive)]
+        check(loaded == [("glibc", [{"name": "byteorder:least-version", "value": newest}],
+                          [{"expression": "LGPL-2.1-or-later"}])],
+              f"{archive}.cdx.json: the program loads {loaded}, not the system's glibc {newest} or later")
     else:
         pie = "-static-pie" in platform.flags.split(",")
         check("INTERP" not in headers, f"{platform.name}: the program asks for a dynamic loader")
@@ -528,6 +538,11 @@ def check_deb(package, platform, scratch, root, release="12"):
         # The header's Comment, as its text: its lines less their indent, " ." a blank line.
         text = "\n".join("" if l == " ." else l[1:] if l.startswith(" ") else l for l in copyright.read().splitlines())
     check_licence(f"{arch}: its copyright file", text, package, program, project=False)
+    # What it loads is the libc6 of its architecture, in the Debian release whose root it was read in.
+    codename = re.search(r"^VERSION_CODENAME=(\w+)$", open(os.path.join(root, "etc", "os-release")).read(), re.M).group(1)
+    loaded = [(c["name"], c["purl"].split("?")[1], c.get("licenses")) for c in loaded_components(package)]
+    check(loaded == [("libc6", f"arch={arch}&distro={codename}", [{"expression": "LGPL-2.1-or-later"}])],
+          f"{arch}: its SBOM says the program loads {loaded}, not Debian {release}'s libc6 for {arch}")
     if platform.triple.startswith("aarch64-"):
         check_code(platform, program)
     report = run("hardening-check", program).stdout.splitlines()[1:]
