@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: ISC
 # byteorder_hardening: what the program is built with against attack. On
 # ELF targets, the options the OpenSSF's compiler hardening guide for C and
-# C++ recommends for GCC; on Windows, ASLR and DEP. Each option is used only
+# C++ recommends for GCC; on Windows, the stack protector, ASLR and DEP. Each option is used only
 # where the compiler or linker takes it, so an older or other compiler still
 # builds the program, with what it has.
 include(CheckCXXCompilerFlag)
@@ -80,6 +80,10 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang" AND NOT WIN32)
 		set_property(TARGET byteorder_hardening PROPERTY INTERFACE_POSITION_INDEPENDENT_CODE ON)
 	endif()
 elseif(MINGW)
+	# GCC's libssp, linked statically, gives the stack protector its canary
+	# from Windows' own ADVAPI32.
+	harden(compile -fstack-protector-strong)
+	harden(link -fstack-protector-strong)
 	harden(link LINKER:--dynamicbase LINKER:--nxcompat)
 	if(CMAKE_SIZEOF_VOID_P EQUAL 8)
 		harden(link LINKER:--high-entropy-va)
