@@ -78,15 +78,19 @@ def main(mingw_gcc, mips_gcc):
              ["musl 1.2.3-1, from Debian's source package musl: MIT AND BSD-2-Clause",
               "MIT: musl, src/stdio/printf.c", "Rich Felker", "BSD-2-clause: musl, src/string/arm/memcpy.S",
               "Copyright: 2008 The Android Open Source Project", "Redistributions in binary form must reproduce"])
-        mingw = link(folder, "mingw", mingw_gcc, FLOATS, "-D__USE_MINGW_ANSI_STDIO=1", "-static")
+        mingw = link(folder, "mingw", mingw_gcc, FLOATS, "-D__USE_MINGW_ANSI_STDIO=1", "-static", "-fstack-protector-all")
         case("MinGW's own printf: gdtoa, under Lucent's notice", ["notices", mingw], 0,
              ["MinGW-w64 runtime", "Lucent: MinGW-w64 runtime, mingw-w64-crt/gdtoa/",
               "Copyright: 1997-2001 Lucent Technologies", "appear in supporting",
               "ZPL-2.1: MinGW-w64 runtime", "Redistributions in binary form must reproduce"])
         # Debian's MIPS libgcc has an FPU: its double helpers are hardfp.c's, not soft-fp's.
-        case("MinGW's crtbegin.o and crtend.o: libgcc's cygming sources, not crtstuff.c", ["objects", "--sources", mingw], 0,
+        case("MinGW's crtbegin.o and crtend.o: libgcc's cygming sources, not crtstuff.c; its stack protector: libssp's",
+             ["objects", "--sources", mingw], 0,
              ["crtbegin.o: config/i386/cygming-crtbegin.c (GPL-3.0-or-later WITH GCC-exception-3.1)",
-              "crtend.o: config/i386/cygming-crtend.c (GPL-3.0-or-later WITH GCC-exception-3.1)"])
+              "crtend.o: config/i386/cygming-crtend.c (GPL-3.0-or-later WITH GCC-exception-3.1)",
+              "libssp.a(ssp.o): ssp.c (GPL-3.0-or-later WITH GCC-exception-3.1)"])
+        case("MinGW's GCC package: libgcc and libssp, one component", ["notices", mingw], 0,
+             ["  libgcc and libssp 12", "from Debian's package gcc-mingw-w64-i686"])
         soft = link(folder, "soft", mips_gcc, ADD, "-msoft-float", "-nostdlib", "-Wl,-e,add", "-lgcc")
         case("the source of MIPS's __adddf3", ["objects", "--sources", soft], 0,
              ["libgcc.a(adddf3.o): config/hardfp.c (GPL-3.0-or-later WITH GCC-exception-3.1)"])
