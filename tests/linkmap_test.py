@@ -74,10 +74,11 @@ def main(mingw_gcc, mips_gcc):
 
     with tempfile.TemporaryDirectory() as folder:
         armel = musl_link(folder, ["src/stdio/printf.c", "src/string/arm/memcpy.S"])
-        case("musl on armel: MIT, and the BSD-2 text of ARM's memcpy, with its copyright", ["notices", armel], 0,
+        case("musl on armel: MIT, and ARM's memcpy's own BSD-2 notice, as the file words it", ["notices", armel], 0,
              ["musl 1.2.3-1, from Debian's source package musl: MIT AND BSD-2-Clause",
               "MIT: musl, src/stdio/printf.c", "Rich Felker", "BSD-2-clause: musl, src/string/arm/memcpy.S",
-              "Copyright: 2008 The Android Open Source Project", "Redistributions in binary form must reproduce"])
+              "Copyright (C) 2008 The Android Open Source Project\nAll rights reserved.\n\nRedistribution and use",
+              "IN NO EVENT SHALL THE\nCOPYRIGHT OWNER OR CONTRIBUTORS BE LIABLE"])
         mingw = link(folder, "mingw", mingw_gcc, FLOATS, "-D__USE_MINGW_ANSI_STDIO=1", "-static", "-fstack-protector-all")
         case("MinGW's own printf: gdtoa, under Lucent's notice", ["notices", mingw], 0,
              ["MinGW-w64 runtime", "Lucent: MinGW-w64 runtime, mingw-w64-crt/gdtoa/",
