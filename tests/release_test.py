@@ -101,10 +101,16 @@ def check_unfit(platform, command):
 MIPS32R2 = re.compile(r"\t(ext|ins|seb|seh|wsbh|rotrv?|di|ei|synci|ehb|[mf][ft]hc1|jalr\.hb|jr\.hb)\s")
 
 
-def check_code(platform, program):
+# The 68020's 64-bit multiply and divide, which the 68060 lacks and Linux emulates there.
+M68060_LACKS = re.compile(r"\t(mul[su]l|div[su]ll)\s+[^,\s]+,%d[0-7],%d[0-7]$", re.M)
+
+
+def check_code(platform, program, readme=None):
     """What the README says of a program's code: on AArch64, return
     addresses signed (PAC) and no BTI mark, which the start files lack; on
-    32-bit MIPS, the code of MIPS32 release 1, whatever its ELF header says."""
+    32-bit MIPS, the code of MIPS32 release 1, whatever its ELF header says;
+    on the 68k, whether a 68060 needs Linux's emulation of instructions it
+    lacks (and then qemu-user's 68060, which has none, ends the program)."""
     if platform.triple.startswith("aarch64-"):
         code = run(f"{platform.triple}-objdump", "-d", program).stdout
         notes = run("readelf", "-nW", program).stdout
@@ -113,6 +119,14 @@ def check_code(platform, program):
     elif platform.triple.startswith(("mips-", "mipsel-")) and "-march=mips32" in platform.flags:
         found = sorted(set(MIPS32R2.findall(run(f"{platform.triple}-objdump", "-d", program).stdout)))
         check(not found, f"{platform.name}: the code holds MIPS32 release 2's {found}")
+    elif platform.triple.startswith("m68k-") and readme is not None:
+        lacking = M68060_LACKS.findall(run(f"{platform.triple}-objdump", "-d", program).stdout)
+        said = "on a 68060, Linux emulates the 64-bit multiply" in readme
+        check(said == bool(lacking), f"{platform.name}: the code holds {len(lacking)} instructions that the 68060 lacks,"
+              f" and its README {'says' if said else 'does not say'} that it needs Linux's emulation of them")
+        ran = run(platform.emulator, "-cpu", "m68060", program, stdin=subprocess.DEVNULL)
+        check((ran.returncode in (-signal.SIGILL, 128 + signal.SIGILL)) == bool(lacking),
+              f"{platform.name}: on qemu's 68060 it ended with status {ran.returncode}")
 
 
 def check_relocations(folder, text, program):
@@ -447,7 +461,7 @@ def check_tarball(archive, platform, scratch, names):
           f"{platform.name}: the program has CET marks, which its README says it lacks")
     check(".symtab" not in headers, f"{platform.name}: the program is not stripped")
     check(re.search(r"GNU_STACK(\s+\S+){5}\s+RW ", headers) is not None, f"{platform.name}: its stack may execute")
-    check_code(platform, program)
+    check_code(platform, program, " ".join(text.decode().split()))
     emulator = [platform.emulator]
     if platform.release == "glibc":
         # Linked against the system's glibc: as hardened as a package's
