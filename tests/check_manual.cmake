@@ -23,11 +23,11 @@ endif()
 if(NOT footer MATCHES "^byteorder ${VERSION} ")
 	message(FATAL_ERROR "the page's footer is '${footer}'")
 endif()
-# A quoted literal is never hyphenated, at any width a terminal may have.
-foreach(width IN ITEMS 60 70 80 100 120)
+# A quoted literal stays whole on one line, neither hyphenated nor broken
+# nor stretched, at any width a terminal may have.
+foreach(width RANGE 60 120)
 	execute_process(COMMAND ${GROFF} -man -Tutf8 -rLL=${width}n -P-cbou ${PAGE}
 		OUTPUT_VARIABLE page COMMAND_ERROR_IS_FATAL ANY)
-	string(REGEX REPLACE "[ \n]+" " " page "${page}")
 	if(NOT page MATCHES "This system is 'Big Endian'\\.")
 		message(FATAL_ERROR "at ${width} columns the page breaks the literal 'Big Endian' line")
 	endif()
