@@ -542,8 +542,8 @@ def check_deb(package, platform, scratch, root, release="12"):
     check(re.fullmatch(rf"Architecture: {arch}\nDepends: libc6 \(>= [0-9.]+\)\n", fields) is not None,
           f"{arch}: the package says {fields!r}")
 
-    lintian = run("lintian", package)
-    findings = [line for line in lintian.stdout.splitlines() if re.match(r"[EW]: ", line)]
+    lintian = run("lintian", "-I", package)
+    findings = [line for line in lintian.stdout.splitlines() if re.match(r"[EWI]: ", line)]
     check(lintian.returncode == 0 and not findings, f"{arch}: lintian: {findings or lintian.stderr}")
 
     subprocess.run(["dpkg-deb", "-x", package, scratch], check=True)
