@@ -54,6 +54,9 @@ README_COLUMNS = 79
 failures = []
 checks = 0
 counting = threading.Lock()
+# The release's time: its last commit's, which dates every file it makes.
+RELEASED = int(subprocess.run(["git", "-C", ROOT, "log", "-1", "--format=%ct"],
+                              capture_output=True, text=True, check=True).stdout)
 
 
 def check(condition, message):
@@ -391,6 +394,9 @@ def check_windows(archive, platform, scratch, names, project, wine_prefix):
     with zipfile.ZipFile(archive) as contents:
         if not check(contents.namelist() == expected, f"{archive} holds {contents.namelist()}"):
             return
+        dated = {i.date_time for i in contents.infolist()}
+        check(dated == {time.gmtime(RELEASED // 2 * 2)[:6]},
+              f"{archive}: its entries are dated {sorted(dated)}, not the even second at or before the release's time")
         contents.extractall(scratch)
     with open(os.path.join(scratch, folder, "README.txt"), "rb") as readme:
         check_readme(f"{folder}/README.txt", readme.read(), "\r\n", names | {"byteorder.exe", "README.txt", "LICENSE.txt"},
@@ -432,7 +438,7 @@ def check_tarball(archive, platform, scratch, names):
         check([m.name for m in members] == expected, f"{archive} holds {[m.name for m in members]}")
         check({(m.uid, m.gid, m.uname, m.gname) for m in members} == {(0, 0, "", "")},
               f"{archive}: its entries are not owned by 0:0 alone")
-        check(len({m.mtime for m in members}) == 1, f"{archive}: its entries have different times")
+        check({m.mtime for m in members} == {RELEASED}, f"{archive}: its entries are not dated by the release's time")
         modes = {m.name.rsplit("/", 1)[-1]: m.mode for m in members}
         check(modes.get("byteorder") == 0o755 and modes.get("README") == 0o644, f"{archive}: modes {modes}")
         tar.extractall(scratch)
@@ -501,14 +507,15 @@ def check_tarball(archive, platform, scratch, names):
 def check_by_hand(archive, platform, root):
     """The tarball README's install and removal commands, as written, as root
     in a fresh Debian root: the program then runs by its name and its manual
-    page shows, and after the removal neither is left."""
+    page shows, and after the removal neither is left, nor the folder that
+    the install made for the page."""
     folder = os.path.basename(archive)[: -len(".tar.gz")]
     with tarfile.open(archive) as tar:
         tar.extractall(os.path.join(root, "tmp"))
     readme = open(os.path.join(root, "tmp", folder, "README")).read()
     install = [l.strip() for l in readme.splitlines() if l.startswith("    install ")]
-    remove = [l.strip() for l in readme.splitlines() if l.startswith("    rm ")]
-    check(len(install) == 2 and len(remove) == 1, f"{folder}/README: install {install}, remove {remove}")
+    remove = [l.strip() for l in readme.splitlines() if l.startswith(("    rm ", "    rmdir "))]
+    check(len(install) == 2 and len(remove) == 2, f"{folder}/README: install {install}, remove {remove}")
     check(not os.path.exists(os.path.join(root, "usr/local/share/man/man1")),
           "the root is not fresh: it has /usr/local/share/man/man1")
     result = in_root(root, "sh", "-c", f"cd /tmp/{folder} && " + " && ".join(install))
@@ -518,7 +525,7 @@ def check_by_hand(archive, platform, root):
     page = in_root(root, "man", "byteorder").stdout.strip().splitlines()
     check(page and page[-1].startswith(f"byteorder {version()}"), f"{folder}: installed by hand, man shows {page[-1:]}")
     result = in_root(root, "sh", "-c", " && ".join(remove))
-    left = [f for f in ("usr/local/bin/byteorder", "usr/local/share/man/man1/byteorder.1")
+    left = [f for f in ("usr/local/bin/byteorder", "usr/local/share/man/man1/byteorder.1", "usr/local/share/man/man1")
             if os.path.lexists(os.path.join(root, f))]
     check(result.returncode == 0 and not left and in_root(root, "man", "-w", "byteorder").returncode != 0,
           f"{folder}/README: {remove} left {left}")
@@ -626,6 +633,8 @@ def main(folder, roots):
     sboms = {file + ".cdx.json" for _, kind, file in made if kind != "source"}
     expected = {file for _, _, file in made} | sboms | sums | {source_archive + ".asc"}
     check(present == expected, f"missing {sorted(expected - present)}, unexpected {sorted(present - expected)}")
+    undated = sorted(f for f in present if os.stat(os.path.join(folder, f)).st_mtime != RELEASED)
+    check(not undated, f"{undated} are not dated by the release's time, {RELEASED}")
     check_sums(folder, sorted({file for _, _, file in made} | sboms))
     readme = open(os.path.join(ROOT, "README.md")).read()
     listed = set(re.findall(r"^\| `([^`]+)` \|", readme.split("## Download\n", 1)[1].split("\n## ", 1)[0], re.M))
