@@ -10,6 +10,7 @@ source or licence cannot be found makes it fail, naming the object.
 
 import json
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -19,6 +20,11 @@ from platforms import ROOT
 LINKMAP = os.path.join(ROOT, "tools", "linkmap")
 FLOATS = "#include <stdio.h>\nint main(int c, char **v) { printf(\"%f\\n\", c / 3.0); return v[0][0]; }\n"
 ADD = "double add(double a, double b) { return a + b; }\n"
+
+
+def words(text, end=""):
+    """TEXT's words, as a pattern that any run of spaces or line breaks between them matches."""
+    return re.compile(r"\s+".join(map(re.escape, text.split())) + end)
 
 
 def link(folder, name, compiler, source, *flags):
@@ -65,7 +71,7 @@ def main(mingw_gcc, mips_gcc):
         nonlocal failures
         result = subprocess.run([sys.executable, LINKMAP, *argv], capture_output=True, text=True)
         said = result.stdout if status == 0 else result.stderr
-        missing = [w for w in wanted if w not in said]
+        missing = [w for w in wanted if (w.search(said) is None if isinstance(w, re.Pattern) else w not in said)]
         ok = result.returncode == status and not missing
         print(f"{'ok' if ok else 'FAIL'}   {name}" +
               ("" if ok else f": status {result.returncode}, lacks {missing}, said {said[-3000:]!r}"))
@@ -75,7 +81,7 @@ def main(mingw_gcc, mips_gcc):
     with tempfile.TemporaryDirectory() as folder:
         armel = musl_link(folder, ["src/stdio/printf.c", "src/string/arm/memcpy.S"])
         case("musl on armel: MIT, and ARM's memcpy's own BSD-2 notice, as the file words it", ["notices", armel], 0,
-             ["musl 1.2.3-1, from Debian's source package musl: MIT AND BSD-2-Clause",
+             [words("musl 1.2.3-1, from Debian's source package musl: MIT AND BSD-2-Clause"),
               "MIT: musl, src/stdio/printf.c", "Rich Felker", "BSD-2-clause: musl, src/string/arm/memcpy.S",
               "Copyright (C) 2008 The Android Open Source Project\nAll rights reserved.\n\nRedistribution and use",
               "IN NO EVENT SHALL THE\nCOPYRIGHT OWNER OR CONTRIBUTORS BE LIABLE"])
@@ -91,16 +97,16 @@ def main(mingw_gcc, mips_gcc):
               "crtend.o: config/i386/cygming-crtend.c (GPL-3.0-or-later WITH GCC-exception-3.1)",
               "libssp.a(ssp.o): ssp.c (GPL-3.0-or-later WITH GCC-exception-3.1)"])
         case("MinGW's GCC package: libgcc and libssp, one component", ["notices", mingw], 0,
-             ["  libgcc and libssp 12", "from Debian's package gcc-mingw-w64-i686"])
+             ["  libgcc and libssp 12", words("from Debian's package gcc-mingw-w64-i686")])
         soft = link(folder, "soft", mips_gcc, ADD, "-msoft-float", "-nostdlib", "-Wl,-e,add", "-lgcc")
         case("the source of MIPS's __adddf3", ["objects", "--sources", soft], 0,
              ["libgcc.a(adddf3.o): config/hardfp.c (GPL-3.0-or-later WITH GCC-exception-3.1)"])
         said = case("libgcc's double helpers on MIPS: hardfp.c's GPL 3 with the runtime exception, no text",
-                    ["notices", soft], 0, ["libgcc 12", ": GPL-3.0-or-later WITH GCC-exception-3.1\n"])
+                    ["notices", soft], 0, ["libgcc 12", words(": GPL-3.0-or-later WITH GCC-exception-3.1", "\n")])
         failures += "The terms of those below" in said or "LGPL" in said  # nothing to carry, and no soft-fp
         native = link(folder, "native", "gcc", "int main(void) { return 0; }\n")
         case("glibc's start files: their link exception, and init.c's plain LGPL 2.1", ["notices", "--refer", native], 0,
-             ["glibc 2.", "LGPL-2.1-or-later WITH AdditionRef-LGPL-link-exception AND LGPL-2.1-or-later",
+             ["glibc 2.", words("LGPL-2.1-or-later WITH AdditionRef-LGPL-link-exception AND LGPL-2.1-or-later"),
               "LGPL-2.1-or-later: glibc, csu/init.c",
               "the complete text of LGPL-2.1-or-later is in /usr/share/common-licenses/LGPL-2.1"])
         case("the same, with the text itself", ["notices", native], 0, ["GNU LESSER GENERAL PUBLIC LICENSE"])

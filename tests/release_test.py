@@ -241,7 +241,7 @@ def check_licence(label, text, download, program, project=True):
             continue
         expression = component["licenses"][0]["expression"]
         kind = "source package" if component["name"] == "musl" else "package"
-        check(f"{component['version']}, from Debian's {kind} {component['name']}: {expression}" in text,
+        check(f"{component['version']}, from Debian's {kind} {component['name']}: {expression}" in " ".join(text.split()),
               f"{label} does not say that {component['name']} is linked, under {expression}")
         for spdx in expression.split(" AND "):
             check(spdx not in asked or f"\n{asked[spdx]}: " in text, f"{label} lacks the text of {asked.get(spdx)}")
