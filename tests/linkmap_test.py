@@ -110,6 +110,12 @@ def main(mingw_gcc, mips_gcc):
               "LGPL-2.1-or-later: glibc, csu/init.c",
               "the complete text of LGPL-2.1-or-later is in /usr/share/common-licenses/LGPL-2.1"])
         case("the same, with the text itself", ["notices", native], 0, ["GNU LESSER GENERAL PUBLIC LICENSE"])
+        # The cross compiler's start files: their source is the glibc its package was built from, not the package.
+        cross = link(folder, "cross", mips_gcc, "int main(void) { return 0; }\n")
+        case("the LGPL's source offered for glibc's start files, by the glibc a cross package was built from",
+             ["notices", cross], 0, [words("they will give anyone who has this program"),
+                                     re.compile(r"Debian's source package glibc 2\.\d+-[\w.+~]+(?<!cross\d),"),
+                                     re.compile(r"snapshot\.debian\.org/package/glibc/2\.\d+-[\w.+~]+(?<!cross\d)/")])
         # What the program loads: a Debian release's package (for a .deb), or the system's glibc (for a tarball).
         for given, wanted in [("libc.so.6=libc6=2.41-12=amd64=trixie",
                                {"name": "libc6", "purl": "pkg:deb/debian/libc6@2.41-12?arch=amd64&distro=trixie",

@@ -213,13 +213,28 @@ def texts_asked():
     """The licences whose text a program that holds their code must carry, by SPDX id."""
     rows = [re.split(r"\s{2,}", l.strip()) for l in open(os.path.join(ROOT, "notices", "licences.txt"))
             if l.strip() and not l.startswith("#")]
-    return {spdx: licence for licence, spdx, text in rows if text != "-"}
+    return {spdx: licence for licence, spdx, text, _ in rows if text != "-"}
 
 
 def loaded_components(download):
     """The components that DOWNLOAD's SBOM says its program loads."""
     bom = json.load(open(download + ".cdx.json"))
     return [c for c in bom["components"] if c["description"].endswith("which the program loads")]
+
+
+def check_offer(label, text, component):
+    """The written offer of the source of a component that is linked under
+    the plain LGPL, which asks for it: of Debian's source package that the
+    component's package was built from (its own, or its Built-Using's)."""
+    name = component["description"].split(",")[0]  # the component, as its Debian source package is named
+    source, version, built = run("dpkg-query", "-W", "-f", "${source:Package}\t${source:Version}\t${Built-Using}",
+                                 component["name"]).stdout.split("\t")
+    version = version if source == name else dict(re.findall(r"([\w.+-]+) \(= ([^)]+)\)", built)).get(name)
+    words = " ".join(text.split())
+    check(f"they will give anyone who has this program, on request to authors@byteorder.example, the complete source of"
+          f" {name} that this code was built from, Debian's source package {name} {version}," in words and
+          f"https://snapshot.debian.org/package/{name}/{version}/" in words,
+          f"{label} offers no source of {name} {version}, from which {component['name']} was built")
 
 
 def check_licence(label, text, download, program, project=True):
@@ -245,6 +260,8 @@ def check_licence(label, text, download, program, project=True):
               f"{label} does not say that {component['name']} is linked, under {expression}")
         for spdx in expression.split(" AND "):
             check(spdx not in asked or f"\n{asked[spdx]}: " in text, f"{label} lacks the text of {asked.get(spdx)}")
+        if "LGPL-2.1-or-later" in expression.split(" AND "):
+            check_offer(label, text, component)
 
 
 def with_busybox(scratch):
