@@ -73,8 +73,8 @@ def main(mingw_gcc, mips_gcc):
         said = result.stdout if status == 0 else result.stderr
         missing = [w for w in wanted if (w.search(said) is None if isinstance(w, re.Pattern) else w not in said)]
         ok = result.returncode == status and not missing
-        print(f"{'ok' if ok else 'FAIL'}   {name}" +
-              ("" if ok else f": status {result.returncode}, lacks {missing}, said {said[-3000:]!r}"))
+        print(f"{'ok' if ok else 'FAIL'}   {name}" + ("" if ok else f": status {result.returncode}, lacks {missing},"
+                                                         f" said {result.stdout[-3000:]!r} and {result.stderr[-3000:]!r}"))
         failures += not ok
         return result.stdout
 

@@ -17,10 +17,13 @@ release or of the tree may hold a secret key of BYTEORDER_RELEASE_KEYS. The
 checksum and signature commands that the READMEs give are run as written,
 the checksum ones with GNU's and BusyBox's sha256sum alike.
 
-    release_test.py DIR ROOTS
+    release_test.py DIR ROOTS [NAME...]
 
 ROOTS is what tools/debian-root made: the packages are installed, run and
-purged in its Debian 12 root ROOTS/install.
+purged in its roots ROOTS/N/install. With NAMEs (rows of cmake/platforms.txt)
+it checks what `tools/release DIR NAME...` makes: those rows' files, the
+source archive, the checksums and the signatures, and leaves the roots as
+it found them, so that it passes again on the same roots.
 """
 
 import concurrent.futures
@@ -319,11 +322,12 @@ def check_no_secrets(paths):
     check(secrets and not holding, f"a secret key is in {holding}")
 
 
-def check_signatures(folder, archive, scratch, readme):
+def check_signatures(folder, archive, scratch, readme, whole=True):
     """SHA256SUMS and the source archive are signed with the public keys of
     the source tree alone, which are those the README names; a copy changed
     by one byte fails each signature; the README's commands say so as
-    written, and its checksum command works with BusyBox."""
+    written, and its checksum command works with BusyBox (on the file it
+    names, which a release of some rows alone (WHOLE false) may not have)."""
     os.makedirs(scratch)
     env = dict(os.environ, GNUPGHOME=os.path.join(scratch, "gnupg"))
     os.makedirs(env["GNUPGHOME"], mode=0o700)
@@ -368,6 +372,8 @@ def check_signatures(folder, archive, scratch, readme):
     for command in commands:
         if "sha256sum" in command:
             file = re.search(r"' (\S+)\$'", command).group(1)
+            if not whole and not os.path.exists(os.path.join(folder, file)):
+                continue
             check_checksum_command("README.md", command, os.path.join(scratch, "checksum"), folder, file, scratch)
         else:
             result = run("sh", "-c", command, cwd=user, env=env)
@@ -641,9 +647,12 @@ def check_installed(package, platform, arch, files, root, release="12", cases=CA
     check(purged.returncode == 0 and not left and gone, f"{arch}: the purge left {left or purged.stdout[-500:]}")
 
 
-def main(folder, roots):
+def main(folder, roots, *only):
     rows = {p.name: p for p in platforms()}
-    made = downloads()
+    unknown = [name for name in only if name not in rows]
+    if unknown:
+        sys.exit(f"release_test: no platform {', '.join(unknown)} in cmake/platforms.txt")
+    made = [m for m in downloads() if not only or m[0] == "-" or m[0] in only]
     present = set(os.listdir(folder))
     source_archive = made[0][2]
     sums = {"SHA256SUMS", "SHA256SUMS.asc", "SHA256SUMS.minisig"}
@@ -656,7 +665,7 @@ def main(folder, roots):
     readme = open(os.path.join(ROOT, "README.md")).read()
     listed = set(re.findall(r"^\| `([^`]+)` \|", readme.split("## Download\n", 1)[1].split("\n## ", 1)[0], re.M))
     table = (present - sboms) | {"FILE.cdx.json"}
-    check(listed == table, f"README's Download table lists {sorted(listed - table)} beyond the release,"
+    check(only or listed == table, f"README's Download table lists {sorted(listed - table)} beyond the release,"
           f" and not {sorted(table - listed)}")
     names = {file for _, kind, file in made if kind in ("source", "zip", "musl", "glibc")} | sboms | sums | {"KEYS"}
     path = lambda file: os.path.join(folder, file)
@@ -681,17 +690,20 @@ def main(folder, roots):
         # program runs there as it is.
         debs = [(name, file) for name, kind, file in made if kind == "deb"]
         debians = lambda name: rows[name].debians.split(",")
-        releases = sorted({r for name, _ in debs for r in debians(name)}, key=int)
+        by_hand = [(n, f) for n, k, f in made if k == "musl" and rows[n].family == "native"]
+        releases = sorted({r for name, _ in debs for r in debians(name)}, key=int) or (["12"] if by_hand else [])
         lanes = [(releases[0], os.path.join(roots, releases[0], "install")),
-                 (releases[0], os.path.join(roots, releases[0], "install-2"))]
+                 (releases[0], os.path.join(roots, releases[0], "install-2"))] if releases else []
         lanes += [(r, os.path.join(roots, r, "install")) for r in releases[1:]]
-        subprocess.run(["cp", "-a", lanes[0][1], lanes[1][1]], check=True)
+        if lanes:
+            subprocess.run(["rm", "-rf", "--one-file-system", lanes[1][1]], check=True)
+            subprocess.run(["cp", "-a", lanes[0][1], lanes[1][1]], check=True)
 
         def packages(lane):
             release, root = lanes[lane]
             whole = [(n, f) for n, f in debs if debians(n)[0] == release]
-            if lane == 0:
-                name, file = next((n, f) for n, k, f in made if k == "musl" and rows[n].family == "native")
+            if lane == 0 and by_hand:
+                name, file = by_hand[0]
                 check_by_hand(path(file), rows[name], root)
             if lane < 2:
                 whole = whole[lane::2]
@@ -710,7 +722,7 @@ def main(folder, roots):
         def windows():  # in WINEPREFIX, or else in one prefix made here, which Wine announces on standard error
             zips = [(name, file) for name, kind, file in made if kind == "zip"]
             prefix = os.environ.get("WINEPREFIX")
-            if not prefix:
+            if zips and not prefix:
                 prefix = os.path.join(scratch, "wine")
                 run("env", "WINEDEBUG=-all", f"WINEPREFIX={prefix}", rows[zips[0][0]].emulator, "wineboot", "--init")
             project = source.result()
@@ -718,7 +730,8 @@ def main(folder, roots):
                 check_windows(path(file), rows[name], os.path.join(scratch, name), names, project, prefix)
 
         tasks = lane_tasks + [source, timed("the zips", windows), timed("the SBOMs", check_sboms, folder, sorted(sboms), scratch),
-                 timed("the signatures", check_signatures, folder, source_archive, os.path.join(scratch, "signatures"), readme)] + [
+                 timed("the signatures", check_signatures, folder, source_archive, os.path.join(scratch, "signatures"), readme,
+                       not only)] + [
             timed(file, check_tarball, path(file), rows[name], os.path.join(scratch, name), names)
             for name, kind, file in made if kind in ("musl", "glibc")]
         for task in tasks:
@@ -728,7 +741,8 @@ def main(folder, roots):
                 check(False, traceback.format_exc())
         check_no_secrets([folder, scratch] + [os.path.join(ROOT, f) for f in
                                               run("git", "ls-files", cwd=ROOT).stdout.splitlines()])
-        subprocess.run(["rm", "-rf", "--one-file-system", lanes[1][1]], check=True)
+        if lanes:
+            subprocess.run(["rm", "-rf", "--one-file-system", lanes[1][1]], check=True)
 
     for failure in failures:
         print(f"FAIL {failure}")
@@ -737,4 +751,6 @@ def main(folder, roots):
 
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv[1], sys.argv[2]))
+    if len(sys.argv) < 3:
+        sys.exit(__doc__)
+    sys.exit(main(*sys.argv[1:]))
