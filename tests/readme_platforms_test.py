@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 # SPDX-FileCopyrightText: 2026 the byteorder authors
 # SPDX-License-Identifier: ISC
-"""The README's table of platforms says of each platform what
+"""The table of platforms in doc/platforms.md says of each platform what
 cmake/platforms.txt says it must print and which downloads the release makes
-of it, and lists every platform once.
+of it, and lists every platform once; the README's Download table says which
+Debian releases each package is for.
 
-    readme_platforms_test.py README PLATFORMS
+    readme_platforms_test.py README PLATFORMS_DOC PLATFORMS
 """
 
 import re
@@ -22,19 +23,19 @@ def downloads(platform):
     return ", ".join(DOWNLOADS[kind] for kind in platform.release.split(",") if kind != "-") or "none"
 
 
-def main(readme, platforms):
+def main(readme, document, platforms):
     expected = {
         p.name: [VERDICTS[p.order], f"{p.digits} digits", NEWLINES[p.newline], downloads(p)] for p in table(platforms)
     }
 
     listed = {}
     row = re.compile(r"\| [^|]+ \| `tools/platforms test (\S+)` \| ([^|]+) \| ([^|]+) \| ([^|]+) \| ([^|]+) \|")
-    for line in open(readme):
+    for line in open(document):
         match = row.fullmatch(line.strip())
         if match:
             name = match.group(1)
             if name in listed:
-                return f"FAIL: the README lists {name} twice"
+                return f"FAIL: {document} lists {name} twice"
             listed[name] = [cell.strip() for cell in match.groups()[1:]]
 
     # The Download table says which Debian releases each package is for.
@@ -49,7 +50,7 @@ def main(readme, platforms):
 
     if listed != expected:
         wrong = sorted(n for n in expected.keys() | listed.keys() if listed.get(n) != expected.get(n))
-        return "FAIL: " + "; ".join(f"{n}: README {listed.get(n)}, table {expected.get(n)}" for n in wrong)
+        return "FAIL: " + "; ".join(f"{n}: {document} {listed.get(n)}, table {expected.get(n)}" for n in wrong)
     print(f"ok: {len(listed)} platforms")
     return 0
 
