@@ -490,7 +490,8 @@ def check_tarball(archive, platform, scratch, names):
           f"{platform.name}: the program has CET marks, which its README says it lacks")
     check(".symtab" not in headers, f"{platform.name}: the program is not stripped")
     check(re.search(r"GNU_STACK(\s+\S+){5}\s+RW ", headers) is not None, f"{platform.name}: its stack may execute")
-    check_code(platform, program, " ".join(text.decode().split()))
+    words = " ".join(text.decode().split())  # the README's words, whatever its lines
+    check_code(platform, program, words)
     emulator = [platform.emulator]
     if platform.release == "glibc":
         # Linked against the system's glibc: as hardened as a package's
@@ -500,13 +501,13 @@ def check_tarball(archive, platform, scratch, names):
         report = run("hardening-check", program).stdout.splitlines()[1:]
         unproven = {re.sub(r",.*", "", line.strip()) for line in report if ": yes" not in line}
         # Where GCC has no stack protector for the processor, the README says so.
-        bare = "GCC has no stack protector for this processor" in " ".join(text.decode().split())
+        bare = "GCC has no stack protector for this processor" in words
         check(unproven == UNPROVABLE | ({"Stack protected: no"} if bare else set()),
               f"{platform.name}: hardening-check: {sorted(unproven)}")
-        check_relocations(folder, " ".join(text.decode().split()), program)
+        check_relocations(folder, words, program)
         asked = re.findall(r"GLIBC_([0-9][0-9.]*)", run("readelf", "-VW", program).stdout)
         newest = max(asked, key=lambda v: [int(n) for n in v.split(".")]) if asked else None
-        check(newest and f"it needs glibc {newest} or later" in " ".join(text.decode().split()),
+        check(newest and f"it needs glibc {newest} or later" in words,
               f"{folder}/README does not name glibc {newest}, the newest its program asks for")
         loaded = [(c["name"], c.get("properties"), c.get("licenses")) for c in loaded_components(archive)]
         check(loaded == [("glibc", [{"name": "byteorder:least-version", "value": newest}],
