@@ -668,7 +668,9 @@ def main(folder, roots, *only):
     table = (present - sboms) | {"FILE.cdx.json"}
     check(only or listed == table, f"README's Download table lists {sorted(listed - table)} beyond the release,"
           f" and not {sorted(table - listed)}")
-    names = {file for _, kind, file in made if kind in ("source", "zip", "musl", "glibc")} | sboms | sums | {"KEYS"}
+    # The files a download's README may name: those of the whole release, though only some rows were made.
+    names = ({file for _, kind, file in downloads() if kind in ("source", "zip", "musl", "glibc")} |
+             {file + ".cdx.json" for _, kind, file in downloads() if kind != "source"} | sums | {"KEYS"})
     path = lambda file: os.path.join(folder, file)
 
     def timed(name, task, *arguments):
