@@ -139,6 +139,10 @@ def main(mingw_gcc, mips_gcc):
             file.write(linker_map(["/usr/lib/gcc/x86_64-linux-gnu/12/libstdc++.a(ios_init.o)"], ["main.o"]))
         case("an object no row covers", ["notices", os.path.join(folder, "stdcxx.map")], 1,
              ["/usr/lib/gcc/x86_64-linux-gnu/12/libstdc++.a(ios_init.o)"])
+        with open(os.path.join(folder, "or1k.map"), "w") as file:
+            file.write(linker_map(["/usr/lib/gcc-cross/or1k-linux-gnu/12/libgcc.a(_udivdi3.o)"], ["main.o"]))
+        case("libgcc of a processor whose sources it cannot place: one line that names it",
+             ["notices", os.path.join(folder, "or1k.map")], 1, [re.compile(r"\Alinkmap: [^\n]* for or1k: [^\n]*\n\Z")])
         os.remove(os.path.join(folder, "musl", "build", "obj", "src", "string", "arm", "memcpy.lo"))
         case("a musl object whose source is not found", ["notices", armel], 1, ["libc.a(memcpy.lo)"])
     return 1 if failures else 0

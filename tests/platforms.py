@@ -29,3 +29,11 @@ def downloads():
     listing = subprocess.run([os.path.join(ROOT, "tools", "platforms"), "downloads"],
                              capture_output=True, text=True, check=True).stdout
     return [tuple(line.split()) for line in listing.splitlines()]
+
+
+def kinds():
+    """The kinds of download, each with its file's name and what the tables
+    call it, as tools/platforms reads them from their makers."""
+    listing = subprocess.run([os.path.join(ROOT, "tools", "platforms"), "kinds"],
+                             capture_output=True, text=True, check=True).stdout
+    return {kind: (file, shown) for kind, file, shown in (line.split("\t") for line in listing.splitlines())}

@@ -12,15 +12,15 @@ Debian releases each package is for.
 import re
 import sys
 
-from platforms import platforms as table
+from platforms import kinds, platforms as table
 
 VERDICTS = {"little": "Little Endian, 78 56 34 12", "big": "Big Endian, 12 34 56 78"}
 NEWLINES = {"lf": "LF", "crlf": "CR LF"}
-DOWNLOADS = {"musl": "tarball", "glibc": "tarball (glibc)", "deb": ".deb", "zip": "zip"}
 
 
 def downloads(platform):
-    return ", ".join(DOWNLOADS[kind] for kind in platform.release.split(",") if kind != "-") or "none"
+    shown = {kind: name for kind, (_, name) in kinds().items()}
+    return ", ".join(shown[kind] for kind in platform.release.split(",") if kind != "-") or "none"
 
 
 def main(readme, document, platforms):

@@ -1,0 +1,132 @@
+# SPDX-FileCopyrightText: 2026 the byteorder authors
+# SPDX-License-Identifier: ISC
+"""The checker of the deb kind: a Debian package (tools/kinds/deb.sh), checked
+whole on the oldest Debian release it is for, and installed, run and purged
+on each later one, in a root of each release that tools/debian-root made."""
+
+import os
+import re
+import shutil
+import subprocess
+
+from platforms import ROOT, version
+from release_checks import CASES, UNPROVABLE, check, check_code, check_licence, in_root, loaded_components, \
+    report_cases, check_unfit, run
+
+
+def checks(release, files):
+    """The checks of the packages FILES, (row, path) each, as (name, task):
+    one task for each root. Debian 12's has the most packages, which run in
+    two copies of it, one after another in each, as apt and dpkg take one at
+    a time."""
+    debians = lambda platform: platform.debians.split(",")
+    releases = sorted({r for platform, _ in files for r in debians(platform)}, key=int)
+    lanes = [(r, copy, 2 if r == releases[0] else 1) for r in releases for copy in range(2 if r == releases[0] else 1)]
+
+    def lane(debian, copy, copies):
+        root = release.root(debian, copy)
+        def task():
+            with release.holding(root):
+                for platform, path in [f for f in files if debians(f[0])[0] == debian][copy::copies]:
+                    check_deb(path, platform, release.scratch(os.path.basename(path)), root, debian)
+                for platform, path in [f for f in files if debian in debians(f[0])[1:]][copy::copies]:
+                    check_installed(path, platform, platform.debian, deb_files(path), root, debian, ["input-at-end"])
+        return (f"the packages on Debian {debian} in {root}", task)
+    return [lane(*l) for l in lanes]
+
+
+def deb_files(package):
+    contents = run("dpkg-deb", "-c", package).stdout
+    return sorted(line.split()[-1].lstrip(".") for line in contents.splitlines() if not line.startswith("d"))
+
+
+def check_deb(package, platform, scratch, root, release="12"):
+    """A package whole, on the oldest Debian release it is for."""
+    arch = platform.debian
+    files = deb_files(package)
+    expected = sorted(["/usr/bin/byteorder", "/usr/share/man/man1/byteorder.1.gz",
+                       "/usr/share/doc/byteorder/copyright", "/usr/share/doc/byteorder/changelog.gz",
+                       "/usr/share/doc/byteorder/changelog.Debian.gz", "/usr/share/lintian/overrides/byteorder"])
+    check(files == expected, f"{arch}: the package holds {files}")
+    fields = run("dpkg-deb", "-f", package, "Architecture", "Depends").stdout
+    check(re.fullmatch(rf"Architecture: {arch}\nDepends: libc6 \(>= [0-9.]+\)\n", fields) is not None,
+          f"{arch}: the package says {fields!r}")
+
+    lintian = run("lintian", "-I", package)
+    findings = [line for line in lintian.stdout.splitlines() if re.match(r"[EWI]: ", line)]
+    check(lintian.returncode == 0 and not findings, f"{arch}: lintian: {findings or lintian.stderr}")
+
+    subprocess.run(["dpkg-deb", "-x", package, scratch], check=True)
+    program = os.path.join(scratch, "usr", "bin", "byteorder")
+    with open(os.path.join(scratch, "usr", "share", "doc", "byteorder", "copyright")) as copyright:
+        # The header's Comment, as its text: its lines less their indent, " ." a blank line.
+        text = "\n".join("" if l == " ." else l[1:] if l.startswith(" ") else l for l in copyright.read().splitlines())
+    check_licence(f"{arch}: its copyright file", text, package, program, project=False)
+    # What it loads is the libc6 of its architecture, in the Debian release whose root it was read in.
+    codename = re.search(r"^VERSION_CODENAME=(\w+)$", open(os.path.join(root, "etc", "os-release")).read(), re.M).group(1)
+    loaded = [(c["name"], c["purl"].split("?")[1], c.get("licenses")) for c in loaded_components(package)]
+    check(loaded == [("libc6", f"arch={arch}&distro={codename}", [{"expression": "LGPL-2.1-or-later"}])],
+          f"{arch}: its SBOM says the program loads {loaded}, not Debian {release}'s libc6 for {arch}")
+    if platform.triple.startswith("aarch64-"):
+        check_code(platform, program)
+    report = run("hardening-check", program).stdout.splitlines()[1:]
+    unproven = {line.strip() for line in report if ": yes" not in line}
+    check({re.sub(r",.*", "", line) for line in unproven} == UNPROVABLE, f"{arch}: hardening-check: {sorted(unproven)}")
+    if arch not in ("amd64", "i386"):
+        print(f"release: {arch}: hardening-check cannot judge its stack clash protection (it has no disassembler"
+              " for it) nor its control flow integrity (it looks for x86's CET marks alone)")
+    check_installed(package, platform, arch, files, root, release)
+
+
+def check_installed(package, platform, arch, files, root, release="12", cases=CASES):
+    """In a Debian root (of RELEASE) with ARCH enabled: apt installs the
+    package and, by its Depends, that architecture's libc6; the program gives
+    its report in the CASES, run in the root (under the root's qemu, named),
+    with the root's own libraries; its manual page shows; and a purge leaves
+    nothing of it; then what it brought in is purged too. Where the archive lists ARCH's packages but cannot serve
+    them, the check says so, by name, as a fact about the archive."""
+    machine = run("dpkg", "--print-architecture").stdout.strip()
+    native = arch == machine
+    libc6 = lambda: in_root(root, "dpkg-query", "-W", "-f=${Status}", f"libc6:{arch}").stdout
+    # apt, and the tools that dpkg runs for it, see the root's own architecture
+    # and the package's, as on a user's machine, and not the others that the
+    # root has for other packages: that also spares each call a cache of all
+    # of their archives.
+    with open(os.path.join(root, "tmp", f"apt-{arch}.conf"), "w") as config:
+        config.write("APT::Architectures {%s };\n" % "".join(f' "{a}";' for a in dict.fromkeys([machine, arch])))
+    apt = lambda *arguments: in_root(root, f"APT_CONFIG=/tmp/apt-{arch}.conf", "apt-get", *arguments)
+    packages = lambda: set(in_root(root, "dpkg-query", "-W", "-f=${binary:Package} ${db:Status-Abbrev}\n").stdout.split("\n"))
+    before = packages()
+    check(native or libc6() != "install ok installed", f"{arch}: the root has libc6:{arch} before the package")
+    shutil.copy(package, os.path.join(root, "tmp"))
+    installed = apt("install", "-y", "-q", "--no-install-recommends", f"/tmp/{os.path.basename(package)}")
+    said = installed.stdout + installed.stderr
+    unserved = re.findall(rf"/([^/_\s]+)_[^/_\s]+_{arch}\.deb\s+404\s+Not Found", said)
+    if installed.returncode != 0 and unserved:
+        print(f"release: Debian {release}: the archive here lists {', '.join(sorted(set(unserved)))} for {arch} but"
+              f" serves no file of {'it' if len(set(unserved)) == 1 else 'them'} (404), so the {arch} package cannot"
+              f" be proven on Debian {release} here")
+        return
+    if not check(installed.returncode == 0, f"{arch}: apt could not install it on Debian {release}: {said[-1500:]}"):
+        return
+    check(libc6() == "install ok installed", f"{arch}: installing it on Debian {release} brought no libc6:{arch}")
+    # In the root, so that the program's loader and libraries are the root's own.
+    in_the_root = [os.path.join(ROOT, "tools", "debian-root"), "in", root]
+    report_cases(platform, in_the_root + ([] if native else [platform.emulator]) + ["/usr/bin/byteorder"], cases,
+                 f" on Debian {release}")
+    if not native:
+        check_unfit(platform, in_the_root + [platform.emulator, "/usr/bin/byteorder"])
+    page = in_root(root, "man", "byteorder").stdout.strip().splitlines()
+    check(page and "General Commands Manual" in page[0] and page[-1].startswith(f"byteorder {version()}"),
+          f"{arch}: man byteorder shows {page[:1]} ... {page[-1:]}")
+    purged = apt("purge", "-y", "-q", f"byteorder:{arch}")
+    left = [f for f in files + ["/usr/share/doc/byteorder"] if os.path.lexists(root + f)]
+    gone = in_root(root, "dpkg-query", "-W", "-f=${Status}", f"byteorder:{arch}").stdout in ("", "unknown ok not-installed")
+    check(purged.returncode == 0 and not left and gone, f"{arch}: the purge left {left or purged.stdout[-500:]}")
+    # What it brought in goes too, so that the root is as it was for the next
+    # check: dpkg's, as apt will not remove the libc6 and libgcc-s1 of another
+    # architecture (essential and protected).
+    brought = sorted(line.split()[0] for line in packages() - before)
+    if brought:
+        in_root(root, "dpkg", "--purge", "--force-remove-essential", "--force-remove-protected", "--force-depends", *brought)
+    check(packages() == before, f"{arch}: the root keeps {sorted(packages() - before)} after the package's purge")

@@ -1,0 +1,73 @@
+# SPDX-FileCopyrightText: 2026 the byteorder authors
+# SPDX-License-Identifier: ISC
+"""The checker of the zip kind: a Windows program in a zip, with its README
+and licence as Windows text (tools/kinds/zip.sh), run under Wine."""
+
+import os
+import time
+import zipfile
+
+from platforms import ROOT, version
+from release_checks import RELEASED, check, check_licence, check_readme, report_cases, run
+
+
+def checks(release, files):
+    """The checks of the zips FILES, (row, path) each, as one task: each
+    waits for the source's build, whose cache names the project, and runs in
+    WINEPREFIX, or else in one prefix made here, which Wine announces on
+    standard error, and whose server it waits for."""
+    def windows():
+        prefix = os.environ.get("WINEPREFIX")
+        if not prefix:
+            prefix = release.scratch("wine")
+            run("env", "WINEDEBUG=-all", f"WINEPREFIX={prefix}", files[0][0].emulator, "wineboot", "--init")
+        project = release.project()
+        for platform, path in files:
+            check_windows(path, platform, release.scratch(platform.name), release.names, project, prefix)
+        if prefix == release.scratch("wine"):  # its server ends before the scratch folder goes
+            run("env", f"WINEPREFIX={prefix}", "wineserver", "--wait")
+    return [("the zips", windows)]
+
+
+def copyright_line():
+    with open(os.path.join(ROOT, "LICENSE")) as licence:
+        return next(line.strip() for line in licence if line.startswith("Copyright "))
+
+
+def check_windows(archive, platform, scratch, names, project, wine_prefix):
+    folder = os.path.basename(archive)[: -len(".zip")]
+    expected = [f"{folder}/byteorder.exe", f"{folder}/README.txt", f"{folder}/LICENSE.txt"]
+    with zipfile.ZipFile(archive) as contents:
+        if not check(contents.namelist() == expected, f"{archive} holds {contents.namelist()}"):
+            return
+        dated = {i.date_time for i in contents.infolist()}
+        check(dated == {time.gmtime(RELEASED // 2 * 2)[:6]},
+              f"{archive}: its entries are dated {sorted(dated)}, not the even second at or before the release's time")
+        contents.extractall(scratch)
+    with open(os.path.join(scratch, folder, "README.txt"), "rb") as readme:
+        check_readme(f"{folder}/README.txt", readme.read(), "\r\n", names | {"byteorder.exe", "README.txt", "LICENSE.txt"},
+                     platform, "A run of this program printed:")
+    with open(os.path.join(scratch, folder, "LICENSE.txt"), "rb") as got:
+        text = got.read()
+    check(b"\r\n" in text and b"\n" not in text.replace(b"\r\n", b""), f"{folder}/LICENSE.txt: not CR LF alone")
+    program = os.path.join(scratch, folder, "byteorder.exe")
+    check_licence(f"{folder}/LICENSE.txt", text.decode().replace("\r\n", "\n"), archive, program)
+
+    objdump = f"{platform.triple}-objdump"
+    headers = run(objdump, "-p", program).stdout
+    flags = {"DYNAMIC_BASE", "NX_COMPAT"} | ({"HIGH_ENTROPY_VA"} if platform.digits == "16" else set())
+    check(flags <= set(headers.split()), f"{folder}: the PE lacks {flags - set(headers.split())}")
+    check("no symbols" in run(objdump, "-t", program).stdout, f"{folder}: byteorder.exe is not stripped")
+    imports = run("cmake", f"-DOBJDUMP={objdump}", f"-DPROGRAM={program}",
+                  "-P", os.path.join(ROOT, "tests", "check_imports.cmake"))
+    check(imports.returncode == 0, f"{folder}: {imports.stderr.strip()}")
+
+    strings = run("strings", "-el", program).stdout.splitlines()
+    resource = dict(zip(strings, strings[1:]))
+    for key, value in (("ProductName", project["CMAKE_PROJECT_NAME"]), ("ProductVersion", version()),
+                       ("FileVersion", version()), ("FileDescription", project["CMAKE_PROJECT_DESCRIPTION"]),
+                       ("LegalCopyright", copyright_line())):
+        check(resource.get(key) == value, f"{folder}: version resource {key} is {resource.get(key)!r}, not {value!r}")
+
+    wine = ["env", "WINEDEBUG=-all", f"WINEPREFIX={wine_prefix}", platform.emulator]
+    report_cases(platform, wine + [program])

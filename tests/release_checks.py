@@ -1,0 +1,278 @@
+# SPDX-FileCopyrightText: 2026 the byteorder authors
+# SPDX-License-Identifier: ISC
+"""What the checks of a release share: the count of checks and failures, the
+runs of a program in the end-to-end cases and on the cores it is not for,
+and the checks of what every download's README, licence and SBOM say, and
+of what a Linux tarball holds. tests/release_test.py and each kind's
+checker, tests/kinds/KIND.py, use them."""
+
+import hashlib
+import json
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tarfile
+import threading
+
+from platforms import ROOT
+from report_test import check_report
+
+REPORT_TEST = os.path.join(ROOT, "tests", "report_test.py")
+CASES = subprocess.run([sys.executable, REPORT_TEST, "--list"], capture_output=True, text=True).stdout.split()
+# hardening-check's lines that cannot say yes on Debian 12, and why: the only
+# stack frame is under 4 KiB, so there is no probe to find; glibc's start
+# files carry no CET marks, so the linker drops the program's.
+UNPROVABLE = {"Stack clash protection: unknown", "Control flow integrity: no"}
+# A download's README, read in a console or Notepad.
+README_COLUMNS = 79
+
+
+failures = []
+checks = 0
+counting = threading.Lock()
+# The release's time: its last commit's, which dates every file it makes.
+RELEASED = int(subprocess.run(["git", "-C", ROOT, "log", "-1", "--format=%ct"],
+                              capture_output=True, text=True, check=True).stdout)
+
+
+def check(condition, message):
+    global checks
+    with counting:
+        checks += 1
+        if not condition:
+            failures.append(message)
+    return condition
+
+
+def run(*command, **options):
+    return subprocess.run(command, capture_output=True, text=True, **options)
+
+
+def report_cases(platform, command, cases=CASES, where=""):
+    """Runs the end-to-end CASES (by default, every one) on the program that
+    COMMAND ends with."""
+    for case in cases:
+        result = run(sys.executable, REPORT_TEST, "--order", platform.order, "--digits", platform.digits,
+                     "--newline", platform.newline, case, "--", *command)
+        check(result.returncode == 0, f"{platform.name}{where} {case}: {result.stdout.strip()}")
+
+
+def check_unfit(platform, command):
+    """On each core that PLATFORM's downloads are not for, the program that
+    COMMAND ends with stops at once with SIGILL, or is refused at load, under
+    the emulator that COMMAND names: it writes no report."""
+    for core in [c for c in platform.unfit.split(",") if c != "-"]:
+        emulator = command.index(platform.emulator)
+        result = run(*command[: emulator + 1], "-cpu", core, *command[emulator + 1:], stdin=subprocess.DEVNULL)
+        check((result.returncode in (-signal.SIGILL, 128 + signal.SIGILL) or result.returncode > 0) and not result.stdout,
+              f"{platform.name}: on a {core}, which it is not for, it ended with status {result.returncode}"
+              f" and wrote {result.stdout!r}")
+
+
+# MIPS32 release 2's instructions, but rdhwr: Linux's MIPS ABI reads the
+# thread pointer with it on every core, and emulates it where it is missing.
+MIPS32R2 = re.compile(r"\t(ext|ins|seb|seh|wsbh|rotrv?|di|ei|synci|ehb|[mf][ft]hc1|jalr\.hb|jr\.hb)\s")
+
+
+# The 68020's 64-bit multiply and divide, which the 68060 lacks and Linux emulates there.
+M68060_LACKS = re.compile(r"\t(mul[su]l|div[su]ll)\s+[^,\s]+,%d[0-7],%d[0-7]$", re.M)
+
+
+def check_code(platform, program, readme=None):
+    """What the README says of a program's code: on AArch64, return
+    addresses signed (PAC) and no BTI mark, which the start files lack; on
+    32-bit MIPS, the code of MIPS32 release 1, whatever its ELF header says;
+    on the 68k, whether a 68060 needs Linux's emulation of instructions it
+    lacks (and then qemu-user's 68060, which has none, ends the program)."""
+    if platform.triple.startswith("aarch64-"):
+        code = run(f"{platform.triple}-objdump", "-d", program).stdout
+        notes = run("readelf", "-nW", program).stdout
+        check("paciasp" in code and "autiasp" in code, f"{platform.name}: main does not sign its return address")
+        check("BTI" not in notes, f"{platform.name}: the program is marked for BTI, which the README says it lacks")
+    elif platform.triple.startswith(("mips-", "mipsel-")) and "-march=mips32" in platform.flags:
+        found = sorted(set(MIPS32R2.findall(run(f"{platform.triple}-objdump", "-d", program).stdout)))
+        check(not found, f"{platform.name}: the code holds MIPS32 release 2's {found}")
+    elif platform.triple.startswith("m68k-") and readme is not None:
+        lacking = M68060_LACKS.findall(run(f"{platform.triple}-objdump", "-d", program).stdout)
+        said = "on a 68060, Linux emulates the 64-bit multiply" in readme
+        check(said == bool(lacking), f"{platform.name}: the code holds {len(lacking)} instructions that the 68060 lacks,"
+              f" and its README {'says' if said else 'does not say'} that it needs Linux's emulation of them")
+        ran = run(platform.emulator, "-cpu", "m68060", program, stdin=subprocess.DEVNULL)
+        check((ran.returncode in (-signal.SIGILL, 128 + signal.SIGILL)) == bool(lacking),
+              f"{platform.name}: on qemu's 68060 it ended with status {ran.returncode}")
+
+
+def sha256(path):
+    with open(path, "rb") as file:
+        return hashlib.sha256(file.read()).hexdigest()
+
+
+def texts_asked():
+    """The licences whose text a program that holds their code must carry, by SPDX id."""
+    rows = [re.split(r"\s{2,}", l.strip()) for l in open(os.path.join(ROOT, "notices", "licences.txt"))
+            if l.strip() and not l.startswith("#")]
+    return {spdx: licence for licence, spdx, text, _ in rows if text != "-"}
+
+
+def loaded_components(download):
+    """The components that DOWNLOAD's SBOM says its program loads."""
+    bom = json.load(open(download + ".cdx.json"))
+    return [c for c in bom["components"] if c["description"].endswith("which the program loads")]
+
+
+def check_offer(label, text, component):
+    """The written offer of the source of a component that is linked under
+    the plain LGPL, which asks for it: of Debian's source package that the
+    component's package was built from (its own, or its Built-Using's)."""
+    name = component["description"].split(",")[0]  # the component, as its Debian source package is named
+    source, version, built = run("dpkg-query", "-W", "-f", "${source:Package}\t${source:Version}\t${Built-Using}",
+                                 component["name"]).stdout.split("\t")
+    version = version if source == name else dict(re.findall(r"([\w.+-]+) \(= ([^)]+)\)", built)).get(name)
+    words = " ".join(text.split())
+    check(f"they will give anyone who has this program, on request to authors@byteorder.example, the complete source of"
+          f" {name} that this code was built from, Debian's source package {name} {version}," in words and
+          f"https://snapshot.debian.org/package/{name}/{version}/" in words,
+          f"{label} offers no source of {name} {version}, from which {component['name']} was built")
+
+
+def check_licence(label, text, download, program, project=True):
+    """A download's licence file (or, with PROJECT false, a package's
+    copyright file): this project's LICENSE first, then a line for each
+    component that the download's SBOM says is linked, with its licences,
+    and the text of each of those licences that asks for it. The SBOM holds
+    the download's and the program's own checksums."""
+    bom = json.load(open(download + ".cdx.json"))
+    program_hash = bom["metadata"]["component"]["hashes"][0]["content"]
+    download_hash = bom["metadata"]["component"]["externalReferences"][0]["hashes"][0]["content"]
+    check(program_hash == sha256(program) and download_hash == sha256(download),
+          f"{download}.cdx.json: its checksums are not those of the program and the download")
+    with open(os.path.join(ROOT, "LICENSE")) as ours:
+        check(not project or text.startswith(ours.read()), f"{label} does not start with LICENSE")
+    asked = texts_asked()
+    for component in bom["components"]:
+        if not component["description"].endswith("linked into the program"):
+            continue
+        expression = component["licenses"][0]["expression"]
+        kind = "source package" if component["name"] == "musl" else "package"
+        check(f"{component['version']}, from Debian's {kind} {component['name']}: {expression}" in " ".join(text.split()),
+              f"{label} does not say that {component['name']} is linked, under {expression}")
+        for spdx in expression.split(" AND "):
+            check(spdx not in asked or f"\n{asked[spdx]}: " in text, f"{label} lacks the text of {asked.get(spdx)}")
+        if "LGPL-2.1-or-later" in expression.split(" AND "):
+            check_offer(label, text, component)
+
+
+def with_busybox(scratch):
+    """A PATH on which grep and sha256sum are BusyBox's, as on a router."""
+    folder = os.path.join(scratch, "busybox")
+    os.makedirs(folder, exist_ok=True)
+    for tool in ("grep", "sha256sum"):
+        if not os.path.lexists(os.path.join(folder, tool)):
+            os.symlink(shutil.which("busybox"), os.path.join(folder, tool))
+    return f"{folder}:{os.environ['PATH']}"
+
+
+def check_checksum_command(label, command, folder, dist, file, scratch):
+    """COMMAND, run as written in FOLDER, which holds SHA256SUMS and FILE
+    alone, says FILE is OK, with GNU's sha256sum and with BusyBox's."""
+    if not check(os.path.exists(os.path.join(dist, file)), f"{label}: '{command}' names a file the release lacks"):
+        return
+    os.makedirs(folder, exist_ok=True)
+    for name in ("SHA256SUMS", file):
+        shutil.copy(os.path.join(dist, name), folder)
+    for which, path in (("GNU", os.environ["PATH"]), ("BusyBox", with_busybox(scratch))):
+        result = run("sh", "-c", command, cwd=folder, env=dict(os.environ, PATH=path))
+        check(result.returncode == 0 and result.stdout == f"{file}: OK\n",
+              f"{label}: '{command}' with {which}'s sha256sum said {result.stdout + result.stderr!r}")
+
+
+def check_readme(label, text, newline, names, platform, intro):
+    """A download's README: lines of under 80 columns, each ending in NEWLINE,
+    each title underlined to its length, every file it names one of NAMES,
+    and the example after the line INTRO what PLATFORM's program prints."""
+    lines = text.split(newline.encode())
+    rules = [(above, rule) for above, rule in zip(lines, lines[1:]) if re.fullmatch(rb"(=+|-+)", rule)]
+    check(rules and all(len(above) == len(rule) for above, rule in rules),
+          f"{label}: titles and their underlines differ in length: {[r for r in rules if len(r[0]) != len(r[1])]}")
+    after = text.decode().split(intro + newline * 2, 1)
+    example = after[1].split(newline * 2, 1)[0] if len(after) == 2 else ""
+    config = type("Config", (), {"order": platform.order, "digits": int(platform.digits)})
+    try:
+        check_report("".join(line[4:] + newline for line in example.split(newline)), config, newline)
+        problem = None
+    except AssertionError as error:
+        problem = error
+    check(problem is None, f"{label}: its example after {intro!r} is not what the program prints: {problem}")
+    check(text.endswith(newline.encode()) and all(b"\r" not in l and b"\n" not in l for l in lines),
+          f"{label}: its lines do not all end in {newline!r}")
+    long = [l for l in lines if len(l) > README_COLUMNS]
+    check(not long, f"{label}: lines over {README_COLUMNS} columns: {long[:3]}")
+    named = set(re.findall(r"\b[A-Za-z][\w.-]*\.(?:exe|txt|zip|tar\.gz|1)\b|\bSHA256SUMS\b|\bLICENSE\b", text.decode()))
+    check(named <= names, f"{label}: names {sorted(named - names)}, which the download does not hold")
+    check(re.search(rb"@[A-Z_]+@", text) is None, f"{label}: a placeholder is left")
+
+
+def in_root(root, *command):
+    return run(os.path.join(ROOT, "tools", "debian-root"), "in", root, "MANWIDTH=80", *command)
+
+
+def check_linux_tarball(archive, platform, scratch, names):
+    """What a Linux tarball holds, whatever its program is linked with: its
+    folder, owned by root and dated by the release; its README, whose
+    checksum and minisign commands work as written; its licence; and the
+    program, stripped, with a stack that cannot execute, no CET marks, and the
+    code its README describes. Returns the program, its headers (readelf
+    -hlSdW) and the README's words, whatever its lines."""
+    folder = os.path.basename(archive)[: -len(".tar.gz")]
+    expected = [folder] + [f"{folder}/{n}" for n in ("LICENSE", "README", "byteorder", "byteorder.1")]
+    with tarfile.open(archive) as tar:
+        members = tar.getmembers()
+        check([m.name for m in members] == expected, f"{archive} holds {[m.name for m in members]}")
+        check({(m.uid, m.gid, m.uname, m.gname) for m in members} == {(0, 0, "", "")},
+              f"{archive}: its entries are not owned by 0:0 alone")
+        check({m.mtime for m in members} == {RELEASED}, f"{archive}: its entries are not dated by the release's time")
+        modes = {m.name.rsplit("/", 1)[-1]: m.mode for m in members}
+        check(modes.get("byteorder") == 0o755 and modes.get("README") == 0o644, f"{archive}: modes {modes}")
+        tar.extractall(scratch)
+    with open(os.path.join(scratch, folder, "README"), "rb") as readme:
+        text = readme.read()
+    check_readme(f"{folder}/README", text, "\n", names | {"byteorder", "byteorder.1", "README", "LICENSE"}, platform,
+                 "A run of this program printed:")
+    # Its checksum and minisign commands, as written.
+    lines = [l.strip() for l in text.decode().splitlines() if l.startswith("    ")]
+    checksum = [l for l in lines if "sha256sum" in l]
+    if check(len(checksum) == 1, f"{folder}/README gives {checksum} to check its checksum"):
+        check_checksum_command(f"{folder}/README", checksum[0], os.path.join(scratch, "checksum"),
+                               os.path.dirname(archive), os.path.basename(archive), scratch)
+    minisign = "\n".join(l for l in lines if l.startswith(("key=", "minisign ")))
+    result = run("sh", "-c", minisign, cwd=os.path.dirname(archive))
+    check(result.returncode == 0 and "Signature and comment signature verified" in result.stdout,
+          f"{folder}/README: '{minisign}' said {result.stdout + result.stderr!r}")
+    program = os.path.join(scratch, folder, "byteorder")
+    with open(os.path.join(scratch, folder, "LICENSE")) as got:
+        check_licence(f"{folder}/LICENSE", got.read(), archive, program)
+    headers = run("readelf", "-hlSdW", program).stdout
+    # Its README speaks of CET, which the program lacks, on x86 alone.
+    x86 = platform.triple.startswith(("i686-", "x86_64-"))
+    check(not re.search(r"x86 feature: .*(IBT|SHSTK)", run("readelf", "-nW", program).stdout),
+          f"{platform.name}: the program has CET marks, which its README says it lacks")
+    check(".symtab" not in headers, f"{platform.name}: the program is not stripped")
+    check(re.search(r"GNU_STACK(\s+\S+){5}\s+RW ", headers) is not None, f"{platform.name}: its stack may execute")
+    words = " ".join(text.decode().split())
+    check(("CET" in words) == x86, f"{folder}/README: {'no word' if x86 else 'a word'} of x86's CET marks")
+    check_code(platform, program, words)
+    return program, headers, words
+
+
+def check_runs(platform, emulator, program):
+    """The program that EMULATOR runs gives its report in every case on the
+    oldest core it claims, at its input's end on the others, and none on the
+    cores it is not for."""
+    cores = platform.cores.split(",")
+    check_unfit(platform, emulator + [program])
+    report_cases(platform, emulator + ["-cpu", cores[0], program])
+    for core in cores[1:]:
+        report_cases(platform, emulator + ["-cpu", core, program], ["input-at-end"], f" on {core}")

@@ -1,0 +1,28 @@
+# SPDX-FileCopyrightText: 2026 the byteorder authors
+# SPDX-License-Identifier: ISC
+# shellcheck shell=bash disable=SC2154 # tools/release gives the row, $download, its helpers and their state
+# The file: byteorder_@VERSION@-1_@DEBIAN@.deb
+# Shown as: .deb
+# A Debian package, which CPack makes (cmake/packaging.cmake), of a program
+# linked against the libc6 of the oldest Debian release in the row's debians.
+# tools/release runs this for each row of the kind.
+build "deb-${row[name]}"
+dir=$work/deb-${row[name]}
+given=() root=
+if [[ ${row[family]} != native ]]; then
+	# From the oldest Debian release the package is for.
+	needs=$(depends "$dir/stage/bin/byteorder" "${row[debian]}" "${row[debians]%%,*}")
+	[[ -n $needs ]] || fail "dpkg-shlibdeps found no Depends for ${row[name]}"
+	given=(-D "CPACK_DEBIAN_PACKAGE_DEPENDS=$needs") root=$BYTEORDER_DEBIAN_ROOT/${row[debians]%%,*}/shlibs
+fi
+# The copyright file names what the link holds, with the texts that Debian ships named.
+"$source/tools/linkmap" notices --refer "$dir/byteorder.map" >"$dir/notices" 2>"$dir/notices.error" ||
+	fail "$(cat "$dir/notices.error")"
+quiet cmake -D BYTEORDER_NOTICES="$dir/notices" "$dir"
+(cd "$dir" && quiet cpack -G DEB "${given[@]}")
+[[ -f $dir/$download ]] || fail "${row[name]}: cpack made no $download"
+keep "$dir/$download" "$download"
+quiet dpkg-deb -x "$dir/$download" "$dir/unpacked"
+# shellcheck disable=SC2046 # loads says SONAME=PACKAGE=VERSION=ARCH=DISTRO, a word each
+sbom "$dir/byteorder.map" "$dir/unpacked/usr/bin/byteorder" "$dir/$download" \
+	$(loads "$dir/unpacked/usr/bin/byteorder" "${row[debian]}" "$root")
