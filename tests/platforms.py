@@ -32,8 +32,10 @@ def downloads():
 
 
 def kinds():
-    """The kinds of download, each with its file's name and what the tables
-    call it, as tools/platforms reads them from their makers."""
+    """The kinds of download, each with its file's name, what the tables
+    call it, and the endings of the files made beside it, as tools/platforms
+    reads them from their makers."""
     listing = subprocess.run([os.path.join(ROOT, "tools", "platforms"), "kinds"],
                              capture_output=True, text=True, check=True).stdout
-    return {kind: (file, shown) for kind, file, shown in (line.split("\t") for line in listing.splitlines())}
+    return {kind: (file, shown, [] if beside == "-" else beside.split())
+            for kind, file, shown, beside in (line.split("\t") for line in listing.splitlines())}

@@ -231,14 +231,16 @@ def main(folder, roots, *only):
     source_archive = made[0][2]
     sums = {"SHA256SUMS", "SHA256SUMS.asc", "SHA256SUMS.minisig"}
     sboms = {file + ".cdx.json" for _, kind, file in made if kind != "source"}
-    expected = {file for _, _, file in made} | sboms | sums | {source_archive + ".asc"}
+    endings = {kind: beside for kind, (_, _, beside) in kinds().items()}
+    besides = {file + ending for _, kind, file in made if kind != "source" for ending in endings[kind]}
+    expected = {file for _, _, file in made} | sboms | besides | sums | {source_archive + ".asc"}
     check(present == expected, f"missing {sorted(expected - present)}, unexpected {sorted(present - expected)}")
     undated = sorted(f for f in present if os.stat(os.path.join(folder, f)).st_mtime != RELEASED)
     check(not undated, f"{undated} are not dated by the release's time, {RELEASED}")
-    check_sums(folder, sorted({file for _, _, file in made} | sboms))
+    check_sums(folder, sorted({file for _, _, file in made} | sboms | besides))
     readme = open(os.path.join(ROOT, "README.md")).read()
     listed = set(re.findall(r"^\| `([^`]+)` \|", readme.split("## Download\n", 1)[1].split("\n## ", 1)[0], re.M))
-    table = (present - sboms) | {"FILE.cdx.json"}
+    table = (present - sboms - besides) | {"FILE.cdx.json"} | {"FILE" + e for beside in endings.values() for e in beside}
     check(only or listed == table, f"README's Download table lists {sorted(listed - table)} beyond the release,"
           f" and not {sorted(table - listed)}")
     # The files a download's README may name: those of the whole release, though only some rows were made.

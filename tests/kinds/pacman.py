@@ -1,0 +1,84 @@
+# SPDX-FileCopyrightText: 2026 the byteorder authors
+# SPDX-License-Identifier: ISC
+"""The checker of the pacman kind: an Arch Linux package of a row's static
+musl program, with its detached signature (tools/kinds/pacman.sh), proven
+with pacman itself in an empty root that trusts the release key alone."""
+
+import os
+import re
+import tarfile
+
+from platforms import ROOT, downloads, version
+from release_checks import check, check_licence, report_cases, run
+
+ENTRIES = [".BUILDINFO", ".MTREE", ".PKGINFO", "usr/", "usr/bin/", "usr/bin/byteorder", "usr/share/", "usr/share/licenses/",
+           "usr/share/licenses/byteorder/", "usr/share/licenses/byteorder/LICENSE", "usr/share/man/",
+           "usr/share/man/man1/", "usr/share/man/man1/byteorder.1.gz"]
+
+
+def checks(release, files):
+    """The checks of the Arch packages FILES, (row, path) each, as (name, task)."""
+    return [(os.path.basename(path), lambda p=platform, f=path: check_package(release, f, p)) for platform, path in files]
+
+
+def check_package(release, package, platform):
+    """The package holds ENTRIES, says the row's architecture and depends on
+    nothing; pacman, with SigLevel = Required and a keyring of its own that
+    trusts the release key alone, installs it into an empty root and refuses
+    a copy with one byte changed; its program is the musl tarball's and
+    gives the report under qemu on the row's oldest core, its licence is the
+    tarball's; pacman -Qkk finds nothing changed, and pacman -R leaves
+    nothing but pacman's own database."""
+    name = os.path.basename(package)
+    scratch = release.scratch(name)
+    root, keyring = os.path.join(scratch, "root"), os.path.join(scratch, "gnupg")
+    entries = run("bsdtar", "-tf", package).stdout.split()
+    check(entries == ENTRIES, f"{name} holds {entries}")
+    info = run("bsdtar", "-xOf", package, ".PKGINFO").stdout
+    fields = dict(re.findall(r"^(\w+) = (.*)$", info, re.M))
+    check(fields.get("arch") == platform.pacman and fields.get("pkgver") == f"{version()}-1" and "depend" not in fields,
+          f"{name}: its .PKGINFO says {fields}")
+
+    os.makedirs(os.path.join(root, "var/lib/pacman"))
+    config = os.path.join(scratch, "pacman.conf")
+    with open(config, "w") as conf:
+        conf.write(f"[options]\nArchitecture = {platform.pacman}\nSigLevel = Required\nLocalFileSigLevel = Required\n")
+    pacman = ["pacman", "--noconfirm", "--config", config, "--root", root, "--dbpath", os.path.join(root, "var/lib/pacman"),
+              "--gpgdir", keyring, "--cachedir", os.path.join(scratch, "cache"), "--logfile", os.path.join(scratch, "log"),
+              "--hookdir", os.path.join(scratch, "hooks")]
+    keys = ["pacman-key", "--config", config, "--gpgdir", keyring]
+    fingerprint = re.search(r"^fpr:+([0-9A-F]{40}):", run("gpg", "--with-colons", "--show-keys",
+                                                         os.path.join(ROOT, "KEYS")).stdout, re.M).group(1)
+    trusted = [run(*keys, *step) for step in (["--init"], ["--add", os.path.join(ROOT, "KEYS")], ["--lsign-key", fingerprint])]
+    if not check(all(t.returncode == 0 for t in trusted), f"{name}: pacman-key: {[t.stderr[-300:] for t in trusted]}"):
+        return
+
+    changed = os.path.join(scratch, name)
+    data = bytearray(open(package, "rb").read())
+    data[len(data) // 2] ^= 1
+    open(changed, "wb").write(data)
+    os.link(package + ".sig", changed + ".sig")
+    refused = run(*pacman, "-U", changed)
+    check(refused.returncode != 0 and "PGP signature" in refused.stderr,
+          f"{name}: pacman took a copy changed by one byte: {refused.stdout + refused.stderr!r}")
+    installed = run(*pacman, "-U", package)
+    if not check(installed.returncode == 0, f"{name}: pacman -U said {installed.stdout + installed.stderr!r}"):
+        return
+    tarball = next(file for row, kind, file in downloads() if row == platform.name and kind == "musl")
+    folder = tarball[: -len(".tar.gz")]
+    with tarfile.open(os.path.join(release.folder, tarball)) as tar:
+        for member, path in (("byteorder", "usr/bin/byteorder"), ("LICENSE", "usr/share/licenses/byteorder/LICENSE")):
+            check(tar.extractfile(f"{folder}/{member}").read() == open(os.path.join(root, path), "rb").read(),
+                  f"{name}: its /{path} is not the {member} of {tarball}")
+    program = os.path.join(root, "usr/bin/byteorder")
+    check_licence(f"{name}: its licence", open(os.path.join(root, "usr/share/licenses/byteorder/LICENSE")).read(),
+                  package, program)
+    report_cases(platform, [platform.emulator, "-cpu", platform.cores.split(",")[0], program], ["input-at-end"],
+                 " installed by pacman")
+    verified = run(*pacman, "-Qkk", "byteorder")
+    check(verified.returncode == 0 and re.search(r"\b0 altered files", verified.stdout),
+          f"{name}: pacman -Qkk said {verified.stdout + verified.stderr!r}")
+    removed = run(*pacman, "-R", "byteorder")
+    left = sorted(os.path.relpath(os.path.join(d, f), root) for d, folders, files in os.walk(root)
+                  for f in folders + files if not os.path.join(d, f).startswith(os.path.join(root, "var")))
+    check(removed.returncode == 0 and not left, f"{name}: pacman -R said {removed.stderr!r} and left {left}")
