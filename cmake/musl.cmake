@@ -38,6 +38,22 @@ set(musl_flags ${platform_flags})
 list(FILTER musl_flags EXCLUDE REGEX "^-static")
 list(JOIN musl_flags " " musl_cflags)
 
+# musl is built from the folders of its sources that the links here take
+# objects from, on every row (signal for ARM's libgcc, which raises SIGFPE on
+# a division by zero): the others, two fifths of musl's build time, made
+# objects that no link took, and every download is the same without them.
+# Code that needs one more makes the link fail, naming the symbol: add its
+# folder here.
+set(musl_folders crt ldso src/env src/errno src/exit src/internal src/locale src/math src/multibyte src/signal src/stdio
+	src/string src/thread src/unistd)
+list(TRANSFORM musl_folders PREPEND ${BYTEORDER_MUSL_SOURCE_DIR}/)
+list(JOIN musl_folders " " musl_folders)
+if(CMAKE_GENERATOR MATCHES "Make")
+	set(make "$(MAKE)")
+else()
+	set(make make)
+endif()
+
 include(ExternalProject)
 set(musl ${BYTEORDER_MUSL_DIR})
 ExternalProject_Add(musl
@@ -49,6 +65,8 @@ ExternalProject_Add(musl
 	INSTALL_DIR ${musl}
 	CONFIGURE_COMMAND env CC=${CMAKE_C_COMPILER} CFLAGS=${musl_cflags}
 		${BYTEORDER_MUSL_SOURCE_DIR}/configure --target=${platform_triple} --prefix=<INSTALL_DIR> --disable-shared
+	BUILD_COMMAND ${make} "SRC_DIRS=${musl_folders}"
+	INSTALL_COMMAND ${make} "SRC_DIRS=${musl_folders}" install
 	BUILD_BYPRODUCTS ${musl}/lib/libc.a
 	LOG_CONFIGURE ON LOG_BUILD ON LOG_INSTALL ON LOG_OUTPUT_ON_FAILURE ON)
 
