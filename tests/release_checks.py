@@ -17,7 +17,7 @@ import sys
 import tarfile
 import threading
 
-from platforms import ROOT
+from platforms import ROOT, downloads
 from report_test import check_report
 
 REPORT_TEST = os.path.join(ROOT, "tests", "report_test.py")
@@ -276,3 +276,22 @@ def check_runs(platform, emulator, program):
     report_cases(platform, emulator + ["-cpu", cores[0], program])
     for core in cores[1:]:
         report_cases(platform, emulator + ["-cpu", core, program], ["input-at-end"], f" on {core}")
+
+
+def check_static_package(release, package, platform, root, by):
+    """What a package of the static musl program installed into ROOT (by the
+    package manager BY): its program and licence are those of the row's musl
+    tarball, the licence names what the package's SBOM says is linked, and
+    the program gives its report under qemu on the row's oldest core."""
+    name = os.path.basename(package)
+    tarball = next(file for row, kind, file in downloads() if row == platform.name and kind == "musl")
+    folder = tarball[: -len(".tar.gz")]
+    with tarfile.open(os.path.join(release.folder, tarball)) as tar:
+        for member, path in (("byteorder", "usr/bin/byteorder"), ("LICENSE", "usr/share/licenses/byteorder/LICENSE")):
+            check(tar.extractfile(f"{folder}/{member}").read() == open(os.path.join(root, path), "rb").read(),
+                  f"{name}: its /{path} is not the {member} of {tarball}")
+    program = os.path.join(root, "usr/bin/byteorder")
+    check_licence(f"{name}: its licence", open(os.path.join(root, "usr/share/licenses/byteorder/LICENSE")).read(),
+                  package, program)
+    report_cases(platform, [platform.emulator, "-cpu", platform.cores.split(",")[0], program], ["input-at-end"],
+                 f" installed by {by}")

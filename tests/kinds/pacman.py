@@ -6,10 +6,9 @@ with pacman itself in an empty root that trusts the release key alone."""
 
 import os
 import re
-import tarfile
 
-from platforms import ROOT, downloads, version
-from release_checks import check, check_licence, report_cases, run
+from platforms import ROOT, version
+from release_checks import check, check_static_package, run
 
 ENTRIES = [".BUILDINFO", ".MTREE", ".PKGINFO", "usr/", "usr/bin/", "usr/bin/byteorder", "usr/share/", "usr/share/licenses/",
            "usr/share/licenses/byteorder/", "usr/share/licenses/byteorder/LICENSE", "usr/share/man/",
@@ -64,17 +63,7 @@ def check_package(release, package, platform):
     installed = run(*pacman, "-U", package)
     if not check(installed.returncode == 0, f"{name}: pacman -U said {installed.stdout + installed.stderr!r}"):
         return
-    tarball = next(file for row, kind, file in downloads() if row == platform.name and kind == "musl")
-    folder = tarball[: -len(".tar.gz")]
-    with tarfile.open(os.path.join(release.folder, tarball)) as tar:
-        for member, path in (("byteorder", "usr/bin/byteorder"), ("LICENSE", "usr/share/licenses/byteorder/LICENSE")):
-            check(tar.extractfile(f"{folder}/{member}").read() == open(os.path.join(root, path), "rb").read(),
-                  f"{name}: its /{path} is not the {member} of {tarball}")
-    program = os.path.join(root, "usr/bin/byteorder")
-    check_licence(f"{name}: its licence", open(os.path.join(root, "usr/share/licenses/byteorder/LICENSE")).read(),
-                  package, program)
-    report_cases(platform, [platform.emulator, "-cpu", platform.cores.split(",")[0], program], ["input-at-end"],
-                 " installed by pacman")
+    check_static_package(release, package, platform, root, "pacman")
     verified = run(*pacman, "-Qkk", "byteorder")
     check(verified.returncode == 0 and re.search(r"\b0 altered files", verified.stdout),
           f"{name}: pacman -Qkk said {verified.stdout + verified.stderr!r}")

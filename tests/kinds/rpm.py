@@ -6,10 +6,9 @@ rpmlint."""
 
 import os
 import re
-import tarfile
 
-from platforms import ROOT, downloads
-from release_checks import check, check_licence, report_cases, run
+from platforms import ROOT
+from release_checks import check, check_static_package, run
 
 # What the package holds, and the folders a system has before it (which its
 # filesystem package owns), which an empty root is given as it would be.
@@ -38,7 +37,8 @@ def check_rpm(release, package, platform):
     """The package says the row's architecture, holds FILES and requires
     nothing but rpm's own features; in an empty root that trusts KEYS alone,
     rpm -K says its signature is good and fails on a copy with one byte
-    changed, rpm -i installs it, its program is the musl tarball's, gives the
+    changed, rpm -i installs it (--ignorearch where the architecture is not
+    this machine's), its program is the musl tarball's, gives the
     report under qemu on the row's oldest core, and its licence is the
     tarball's; rpm -V finds nothing changed, and rpm -e leaves the root as it
     was; rpmlint finds no error but the static link, which is the point."""
@@ -68,20 +68,10 @@ def check_rpm(release, package, platform):
     open(changed, "wb").write(data)
     check(rpm("-K", changed).returncode != 0, f"{name}: rpm -K passes a copy changed by one byte")
 
-    installed = rpm("-i", "--ignorearch", package)
+    installed = rpm("-i", *([] if platform.family == "native" else ["--ignorearch"]), package)
     if not check(installed.returncode == 0, f"{name}: rpm -i said {installed.stdout + installed.stderr!r}"):
         return
-    tarball = next(file for row, kind, file in downloads() if row == platform.name and kind == "musl")
-    folder = tarball[: -len(".tar.gz")]
-    with tarfile.open(os.path.join(release.folder, tarball)) as tar:
-        for member, path in (("byteorder", "usr/bin/byteorder"), ("LICENSE", "usr/share/licenses/byteorder/LICENSE")):
-            check(tar.extractfile(f"{folder}/{member}").read() == open(os.path.join(root, path), "rb").read(),
-                  f"{name}: its /{path} is not the {member} of {tarball}")
-    program = os.path.join(root, "usr/bin/byteorder")
-    check_licence(f"{name}: its licence", open(os.path.join(root, "usr/share/licenses/byteorder/LICENSE")).read(),
-                  package, program)
-    report_cases(platform, [platform.emulator, "-cpu", platform.cores.split(",")[0], program], ["input-at-end"],
-                 " installed by rpm")
+    check_static_package(release, package, platform, root, "rpm")
     verified = rpm("-V", "byteorder")
     check(verified.returncode == 0 and not verified.stdout, f"{name}: rpm -V said {verified.stdout!r}")
     erased = rpm("-e", "byteorder")
