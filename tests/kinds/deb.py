@@ -32,7 +32,15 @@ def checks(release, files):
                 for platform, path in [f for f in files if debian in debians(f[0])[1:]][copy::copies]:
                     check_installed(path, platform, platform.debian, deb_files(path), root, debian, ["input-at-end"])
         return (f"the packages on Debian {debian} in {root}", task)
-    return [lane(*l) for l in lanes]
+    return [lane(*l) for l in lanes] + [("lintian, on every package", lambda: check_lintian([f for _, f in files]))]
+
+
+def check_lintian(packages):
+    """lintian -I finds nothing in any of PACKAGES: one run reads them all,
+    where a run of each spent most of its time starting."""
+    lintian = run("lintian", "-I", *packages)
+    findings = [line for line in lintian.stdout.splitlines() if re.match(r"[EWI]: ", line)]
+    check(lintian.returncode == 0 and not findings, f"lintian: {findings or lintian.stderr}")
 
 
 def deb_files(package):
@@ -52,9 +60,6 @@ def check_deb(package, platform, scratch, root, release="12"):
     check(re.fullmatch(rf"Architecture: {arch}\nDepends: libc6 \(>= [0-9.]+\)\n", fields) is not None,
           f"{arch}: the package says {fields!r}")
 
-    lintian = run("lintian", "-I", package)
-    findings = [line for line in lintian.stdout.splitlines() if re.match(r"[EWI]: ", line)]
-    check(lintian.returncode == 0 and not findings, f"{arch}: lintian: {findings or lintian.stderr}")
 
     subprocess.run(["dpkg-deb", "-x", package, scratch], check=True)
     program = os.path.join(scratch, "usr", "bin", "byteorder")

@@ -6,7 +6,8 @@
 # A Debian package, which CPack makes (cmake/packaging.cmake), of a program
 # linked against the libc6 of the oldest Debian release in the row's debians.
 # tools/release runs this for each row of the kind.
-build "deb-${row[name]}"
+# A package's program is not held to the size bound; its check installs and runs it.
+build --alone "deb-${row[name]}"
 dir=$work/deb-${row[name]}
 given=() root=
 if [[ ${row[family]} != native ]]; then
