@@ -261,15 +261,14 @@ def main(folder, roots, *only):
     with tempfile.TemporaryDirectory() as scratch, \
             concurrent.futures.ThreadPoolExecutor(len(os.sched_getaffinity(0)) + 2) as pool:
         release = Release(folder, roots, names, scratch)
-        # Each kind's checks, by its checker, the packages' first: they take longest.
-        kinds_checks = []
-        for kind in sorted(kinds(), key=lambda k: k != "deb"):
+        # Each kind's checks, by its checker; the Debian packages' start first, as they take longest.
+        checks = {}
+        for kind in kinds():
             files = [(rows[row], path(file)) for row, k, file in made if k == kind]
-            if files:
-                kinds_checks += importlib.import_module(f"kinds.{kind}").checks(release, files)
-        tasks = [timed(name, task) for name, task in kinds_checks[:1]]
+            checks[kind] = importlib.import_module(f"kinds.{kind}").checks(release, files) if files else []
+        tasks = [timed(name, task) for name, task in checks.pop("deb", [])]
         release.source = timed("the source", check_source, path(source_archive), release.scratch("source"))
-        tasks += [release.source] + [timed(name, task) for name, task in kinds_checks[1:]] + [
+        tasks += [release.source] + [timed(name, task) for listed in checks.values() for name, task in listed] + [
             timed("the SBOMs", check_sboms, folder, sorted(sboms), scratch),
             timed("the signatures", check_signatures, folder, source_archive, release.scratch("signatures"), readme,
                   not only)]
