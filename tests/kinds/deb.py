@@ -16,9 +16,9 @@ from release_checks import CASES, UNPROVABLE, check, check_code, check_licence, 
 
 def checks(release, files):
     """The checks of the packages FILES, (row, path) each, as (name, task):
-    one task for each root. Debian 12's has the most packages, which run in
-    two copies of it, one after another in each, as apt and dpkg take one at
-    a time."""
+    one for each root, and lintian's of them all. Debian 12's root has the
+    most packages, which run in two copies of it, one after another in each,
+    as apt and dpkg take one at a time."""
     debians = lambda platform: platform.debians.split(",")
     releases = sorted({r for platform, _ in files for r in debians(platform)}, key=int)
     lanes = [(r, copy, 2 if r == releases[0] else 1) for r in releases for copy in range(2 if r == releases[0] else 1)]
