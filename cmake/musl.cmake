@@ -40,19 +40,29 @@ list(JOIN musl_flags " " musl_cflags)
 
 # musl is built from the folders of its sources that the links here take
 # objects from, on every row (signal for ARM's libgcc, which raises SIGFPE on
-# a division by zero): the others, two fifths of musl's build time, made
-# objects that no link took, and every download is the same without them.
-# Code that needs one more makes the link fail, naming the symbol: add its
-# folder here.
-set(musl_folders crt ldso src/env src/errno src/exit src/internal src/locale src/math src/multibyte src/signal src/stdio
+# a division by zero), and from math only the four files they take, which no
+# processor has its own version of: the rest, over half of musl's build
+# time (26 s, not 55 s, on one core), made objects that no link took, and
+# every download is the same without them. Code that needs one more makes the link fail, naming the
+# symbol: add its folder, or its file, here.
+set(musl_folders crt ldso src/env src/errno src/exit src/internal src/locale src/multibyte src/signal src/stdio
 	src/string src/thread src/unistd)
+set(musl_files src/math/frexp.c src/math/frexpl.c src/math/__fpclassifyl.c src/math/__signbitl.c)
 list(TRANSFORM musl_folders PREPEND ${BYTEORDER_MUSL_SOURCE_DIR}/)
-list(JOIN musl_folders " " musl_folders)
+list(TRANSFORM musl_files PREPEND ${BYTEORDER_MUSL_SOURCE_DIR}/)
 if(CMAKE_GENERATOR MATCHES "Make")
 	set(make "$(MAKE)")
 else()
 	set(make make)
 endif()
+# What musl's Makefile globs for its sources, and for each processor's own
+# ($(ARCH), which its make expands: the logged steps reach it unchanged).
+list(TRANSFORM musl_folders APPEND /*.c OUTPUT_VARIABLE base)
+list(TRANSFORM musl_folders APPEND "/$(ARCH)/*.[csS]" OUTPUT_VARIABLE own)
+list(JOIN base " " base)
+list(JOIN musl_files " " files)
+list(JOIN own " " own)
+set(musl_sources "BASE_GLOBS=${base} ${files}" "ARCH_GLOBS=${own}")
 
 include(ExternalProject)
 set(musl ${BYTEORDER_MUSL_DIR})
@@ -65,8 +75,8 @@ ExternalProject_Add(musl
 	INSTALL_DIR ${musl}
 	CONFIGURE_COMMAND env CC=${CMAKE_C_COMPILER} CFLAGS=${musl_cflags}
 		${BYTEORDER_MUSL_SOURCE_DIR}/configure --target=${platform_triple} --prefix=<INSTALL_DIR> --disable-shared
-	BUILD_COMMAND ${make} "SRC_DIRS=${musl_folders}"
-	INSTALL_COMMAND ${make} "SRC_DIRS=${musl_folders}" install
+	BUILD_COMMAND ${make} ${musl_sources}
+	INSTALL_COMMAND ${make} ${musl_sources} install
 	BUILD_BYPRODUCTS ${musl}/lib/libc.a
 	LOG_CONFIGURE ON LOG_BUILD ON LOG_INSTALL ON LOG_OUTPUT_ON_FAILURE ON)
 
