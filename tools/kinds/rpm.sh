@@ -4,7 +4,7 @@
 # The file: byteorder-@VERSION@-1.@RPM@.rpm
 # Shown as: .rpm
 # An .rpm of the row's musl program, the same bytes as in its tarball, with
-# the tarball's licence file, built by rpmbuild from packaging/byteorder.spec
+# the tarball's licence file, built by rpmbuild from packaging/byteorder.rpmbuild
 # and signed with the release's OpenPGP key. tools/release runs this for each
 # row of the kind, after the row's musl tarball.
 folder=$work/${row[name]}/${file[${row[name]}.musl]%.tar.gz}
@@ -19,7 +19,7 @@ quiet rpmbuild -bb --target "${row[rpm]}-linux" --define "_topdir $top" --define
 	--define "changed $(date -u -d "@$SOURCE_DATE_EPOCH" '+%a %b %d %Y')" \
 	--define "use_source_date_epoch_as_buildtime 1" --define "clamp_mtime_to_source_date_epoch 1" \
 	--define "_buildhost byteorder.example" --define "_binary_payload w9.gzdio" \
-	--define "_rpmfilename $download" "$source/packaging/byteorder.spec"
+	--define "_rpmfilename $download" "$source/packaging/byteorder.rpmbuild"
 if [[ -n ${BYTEORDER_RELEASE_KEYS:-} ]]; then
 	# Debian's rpm calls a gpg2 that is not there; the signature is dated by the release.
 	quiet rpmsign --addsign --define "__gpg $(command -v gpg)" --define "_gpg_name $fingerprint" \
