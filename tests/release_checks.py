@@ -17,7 +17,7 @@ import sys
 import tarfile
 import threading
 
-from platforms import ROOT, downloads
+from platforms import ROOT
 from report_test import check_report
 
 REPORT_TEST = os.path.join(ROOT, "tests", "report_test.py")
@@ -278,13 +278,22 @@ def check_runs(platform, emulator, program):
         report_cases(platform, emulator + ["-cpu", core, program], ["input-at-end"], f" on {core}")
 
 
+def changed_copy(path, copy):
+    """COPY: the file PATH with one bit of its middle byte flipped, for a
+    signature or a checksum to refuse."""
+    data = bytearray(open(path, "rb").read())
+    data[len(data) // 2] ^= 1
+    open(copy, "wb").write(data)
+    return copy
+
+
 def check_static_package(release, package, platform, root, by):
     """What a package of the static musl program installed into ROOT (by the
     package manager BY): its program and licence are those of the row's musl
     tarball, the licence names what the package's SBOM says is linked, and
     the program gives its report under qemu on the row's oldest core."""
     name = os.path.basename(package)
-    tarball = next(file for row, kind, file in downloads() if row == platform.name and kind == "musl")
+    tarball = release.files[platform.name, "musl"]
     folder = tarball[: -len(".tar.gz")]
     with tarfile.open(os.path.join(release.folder, tarball)) as tar:
         for member, path in (("byteorder", "usr/bin/byteorder"), ("LICENSE", "usr/share/licenses/byteorder/LICENSE")):

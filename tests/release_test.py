@@ -39,7 +39,7 @@ import traceback
 
 import release_checks
 from platforms import ROOT, downloads, kinds, platforms, version
-from release_checks import RELEASED, check, check_checksum_command, run
+from release_checks import RELEASED, changed_copy, check, check_checksum_command, run
 
 
 def readme_command(readme, heading):
@@ -160,10 +160,7 @@ def check_signatures(folder, archive, scratch, readme, whole=True):
           f"SHA256SUMS.minisig: {result.stdout}{result.stderr}")
 
     for signed in ("SHA256SUMS", archive):
-        changed = os.path.join(scratch, signed)
-        data = bytearray(open(os.path.join(folder, signed), "rb").read())
-        data[len(data) // 2] ^= 1
-        open(changed, "wb").write(data)
+        changed = changed_copy(os.path.join(folder, signed), os.path.join(scratch, signed))
         result = run("gpgv", "--keyring", keyring, os.path.join(folder, signed + ".asc"), changed, env=env)
         check(result.returncode != 0, f"{signed}.asc: a copy changed by one byte verifies")
         if signed == "SHA256SUMS":
@@ -190,11 +187,12 @@ def check_signatures(folder, archive, scratch, readme, whole=True):
 
 class Release:
     """What the checks of the kinds share: the release's folder, the files
-    its READMEs may name, a scratch folder of each check's own, the source's
-    build, and the Debian roots, each held by one check at a time."""
+    its READMEs may name, each row's file of each kind, a scratch folder of
+    each check's own, the source's build, and the Debian roots, each held by
+    one check at a time."""
 
-    def __init__(self, folder, roots, names, scratch):
-        self.folder, self.roots, self.names, self._scratch = folder, roots, names, scratch
+    def __init__(self, folder, roots, names, files, scratch):
+        self.folder, self.roots, self.names, self.files, self._scratch = folder, roots, names, files, scratch
         self.source = None  # the build of the source archive, once it is under way
         self._locks, self._copies, self._guard = {}, [], threading.Lock()
 
@@ -229,7 +227,8 @@ def main(folder, roots, *only):
     unknown = [name for name in only if name not in rows]
     if unknown:
         sys.exit(f"release_test: no platform {', '.join(unknown)} in cmake/platforms.txt")
-    made = [m for m in downloads() if not only or m[0] == "-" or m[0] in only]
+    listing = downloads()
+    made = [m for m in listing if not only or m[0] == "-" or m[0] in only]
     present = set(os.listdir(folder))
     source_archive = made[0][2]
     sums = {"SHA256SUMS", "SHA256SUMS.asc", "SHA256SUMS.minisig"}
@@ -247,7 +246,7 @@ def main(folder, roots, *only):
     check(only or listed == table, f"README's Download table lists {sorted(listed - table)} beyond the release,"
           f" and not {sorted(table - listed)}")
     # The files a download's README may name: those of the whole release, though only some rows were made.
-    names = ({file for _, _, file in downloads()} | {file + ".cdx.json" for _, kind, file in downloads() if kind != "source"}
+    names = ({file for _, _, file in listing} | {file + ".cdx.json" for _, kind, file in listing if kind != "source"}
              | sums | {"KEYS"})
     path = lambda file: os.path.join(folder, file)
 
@@ -263,7 +262,7 @@ def main(folder, roots, *only):
 
     with tempfile.TemporaryDirectory() as scratch, \
             concurrent.futures.ThreadPoolExecutor(len(os.sched_getaffinity(0)) + 2) as pool:
-        release = Release(folder, roots, names, scratch)
+        release = Release(folder, roots, names, {(row, kind): file for row, kind, file in listing}, scratch)
         # Each kind's checks, by its checker; the Debian packages' start first, as they take longest.
         checks = {}
         for kind in kinds():

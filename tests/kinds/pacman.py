@@ -8,7 +8,7 @@ import os
 import re
 
 from platforms import ROOT, version
-from release_checks import check, check_static_package, run
+from release_checks import changed_copy, check, check_static_package, run
 
 ENTRIES = [".BUILDINFO", ".MTREE", ".PKGINFO", "usr/", "usr/bin/", "usr/bin/byteorder", "usr/share/", "usr/share/licenses/",
            "usr/share/licenses/byteorder/", "usr/share/licenses/byteorder/LICENSE", "usr/share/man/",
@@ -52,10 +52,7 @@ def check_package(release, package, platform):
     if not check(all(t.returncode == 0 for t in trusted), f"{name}: pacman-key: {[t.stderr[-300:] for t in trusted]}"):
         return
 
-    changed = os.path.join(scratch, name)
-    data = bytearray(open(package, "rb").read())
-    data[len(data) // 2] ^= 1
-    open(changed, "wb").write(data)
+    changed = changed_copy(package, os.path.join(scratch, name))
     os.link(package + ".sig", changed + ".sig")
     refused = run(*pacman, "-U", changed)
     check(refused.returncode != 0 and "PGP signature" in refused.stderr,

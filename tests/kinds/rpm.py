@@ -8,7 +8,7 @@ import os
 import re
 
 from platforms import ROOT
-from release_checks import check, check_static_package, run
+from release_checks import changed_copy, check, check_static_package, run
 
 # What the package holds, and the folders a system has before it (which its
 # filesystem package owns), which an empty root is given as it would be.
@@ -62,10 +62,7 @@ def check_rpm(release, package, platform):
     verified = rpm("-K", package)
     check(verified.returncode == 0 and verified.stdout.strip().endswith("digests signatures OK"),
           f"{name}: rpm -K with KEYS said {verified.stdout + verified.stderr!r}")
-    changed = os.path.join(scratch, "changed.rpm")
-    data = bytearray(open(package, "rb").read())
-    data[len(data) // 2] ^= 1
-    open(changed, "wb").write(data)
+    changed = changed_copy(package, os.path.join(scratch, "changed.rpm"))
     check(rpm("-K", changed).returncode != 0, f"{name}: rpm -K passes a copy changed by one byte")
 
     installed = rpm("-i", *([] if platform.family == "native" else ["--ignorearch"]), package)
