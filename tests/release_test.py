@@ -228,7 +228,11 @@ def main(folder, roots, *only):
     if unknown:
         sys.exit(f"release_test: no platform {', '.join(unknown)} in cmake/platforms.txt")
     listing = downloads()
-    made = [m for m in listing if not only or m[0] == "-" or m[0] in only]
+    chosen = [p for p in rows.values() if not only or p.name in only]
+    makes = lambda kind: [p for p in chosen if kind in p.release.split(",")]
+    # A file of the whole release (of row "-") is made when a chosen row is of its kind.
+    made = [(row, kind, file) for row, kind, file in listing
+            if not only or kind == "source" or (makes(kind) if row == "-" else row in only)]
     present = set(os.listdir(folder))
     source_archive = made[0][2]
     sums = {"SHA256SUMS", "SHA256SUMS.asc", "SHA256SUMS.minisig"}
@@ -266,7 +270,7 @@ def main(folder, roots, *only):
         # Each kind's checks, by its checker; the Debian packages' start first, as they take longest.
         checks = {}
         for kind in kinds():
-            files = [(rows[row], path(file)) for row, k, file in made if k == kind]
+            files = [(makes(kind) if row == "-" else rows[row], path(file)) for row, k, file in made if k == kind]
             checks[kind] = importlib.import_module(f"kinds.{kind}").checks(release, files) if files else []
         tasks = [timed(name, task) for name, task in checks.pop("deb", [])]
         release.source = timed("the source", check_source, path(source_archive), release.scratch("source"))

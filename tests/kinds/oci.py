@@ -1,0 +1,170 @@
+# SPDX-FileCopyrightText: 2026 the byteorder authors
+# SPDX-License-Identifier: ISC
+"""The checker of the oci kind: the archive of the musl programs' container
+images (tools/kinds/oci.sh), read with skopeo, each image taken out of it
+and its entrypoint run under qemu, and the archive loaded and run by podman
+as a user would."""
+
+import datetime
+import hashlib
+import json
+import os
+import shutil
+import tarfile
+
+from platforms import ROOT, version
+from release_checks import RELEASED, check, report_cases, run
+
+# What each image's one layer holds: each path, with its mode and, for a
+# file, the member of the row's tarball that it is.
+LAYER = {"usr": (0o755, None), "usr/bin": (0o755, None), "usr/bin/byteorder": (0o755, "byteorder"),
+         "usr/share": (0o755, None), "usr/share/licenses": (0o755, None), "usr/share/licenses/byteorder": (0o755, None),
+         "usr/share/licenses/byteorder/LICENSE": (0o644, "LICENSE"), "usr/share/man": (0o755, None),
+         "usr/share/man/man1": (0o755, None), "usr/share/man/man1/byteorder.1": (0o644, "byteorder.1")}
+ENTRYPOINT = ["/usr/bin/byteorder"]
+# podman as a build machine allows it: runc, on storage that needs no kernel
+# module, with cgroups of its own, and limits that the machine lets it set.
+RUN = ["run", "--rm", "--network", "none", "--ulimit", "nofile=1024:1024", "--ulimit", "nproc=1024:1024"]
+
+
+def checks(release, files):
+    """The checks of the archive, given in FILES as (the rows it holds, its
+    path), as (name, task): its index, each platform's image, and podman's
+    run of the one native and one foreign image."""
+    (rows, archive), = files
+    name = os.path.basename(archive)
+    images = [(platform, oci) for platform in rows for oci in platform.oci.split(",")]
+    tasks = [(name, lambda: check_archive(archive, images))]
+    tasks += [(f"{name}: linux/{oci}", lambda p=platform, o=oci: check_image(release, archive, p, o))
+              for platform, oci in images]
+    native = [p for p in rows if p.family == "native"]
+    if native:
+        foreign = next((p for p in rows if p.order == "big"), None) or next((p for p in rows if p not in native), None)
+        tasks.append((f"{name} in podman", lambda: check_podman(release, archive, native[0], foreign)))
+    return tasks
+
+
+def check_archive(archive, images):
+    """The archive is an OCI layout, owned by root and dated by the release,
+    each blob named by its digest; its index names the image index by the
+    name and tag that docker and podman load it as, and skopeo reads that
+    index as naming an image for each platform, in the table's order; the
+    SBOM beside it names those images, each with its program."""
+    name = os.path.basename(archive)
+    with tarfile.open(archive) as tar:
+        members = tar.getmembers()
+        names = [m.name for m in members]
+        check(names[:4] == ["oci-layout", "index.json", "blobs", "blobs/sha256"] and
+              all(n.startswith("blobs/sha256/") for n in names[4:]), f"{name} holds {names}")
+        check({(m.uid, m.gid, m.uname, m.gname) for m in members} == {(0, 0, "", "")},
+              f"{name}: its entries are not owned by 0:0 alone")
+        check({m.mtime for m in members} == {RELEASED}, f"{name}: its entries are not dated by the release's time")
+        misnamed = [m.name for m in members[4:]
+                    if hashlib.sha256(tar.extractfile(m).read()).hexdigest() != m.name.rsplit("/", 1)[1]]
+        check(not misnamed, f"{name}: blobs not named by their digest: {misnamed}")
+        index = json.load(tar.extractfile("index.json"))
+    annotations = [m.get("annotations", {}) for m in index["manifests"]]
+    check(annotations == [{"org.opencontainers.image.ref.name": version(),
+                           "io.containerd.image.name": f"docker.io/library/byteorder:{version()}"}],
+          f"{name}: its index's manifests are named {annotations}")
+    listed = run("skopeo", "inspect", "--raw", f"oci-archive:{archive}")
+    if not check(listed.returncode == 0, f"{name}: skopeo inspect said {listed.stderr}"):
+        return
+    platforms = [m["platform"] for m in json.loads(listed.stdout)["manifests"]]
+    expected = [{"architecture": oci.split("/")[0], "os": "linux", **({"variant": oci.split("/")[1]} if "/" in oci else {})}
+                for _, oci in images]
+    check(platforms == expected, f"{name}: skopeo reads its index as {platforms}, not {expected}")
+    bom = json.load(open(archive + ".cdx.json"))
+    named = [(c["bom-ref"], [i["name"] for i in c["components"]][:1]) for c in bom["components"]]
+    check(named == [(f"linux/{oci}", ["byteorder"]) for _, oci in images], f"{name}.cdx.json names the images {named}")
+
+
+def check_image(release, archive, platform, oci):
+    """The image that skopeo takes out of the archive for the platform OCI:
+    its config names that platform, the program as its entrypoint, and the
+    release in its labels; its one layer, owned by root, holds LAYER alone,
+    the files those of the row's musl tarball; the SBOM names its program by
+    its digest; and the entrypoint gives the report under qemu on the row's
+    oldest core."""
+    label = f"{os.path.basename(archive)}: linux/{oci}"
+    scratch = release.scratch(f"oci-{oci.replace('/', '-')}")
+    arch, _, variant = oci.partition("/")
+    taken = run("skopeo", "copy", "--quiet", "--override-os", "linux", "--override-arch", arch,
+                *(["--override-variant", variant] if variant else []), f"oci-archive:{archive}", f"dir:{scratch}/image")
+    if not check(taken.returncode == 0, f"{label}: skopeo copy said {taken.stderr}"):
+        return
+    blob = lambda digest: os.path.join(scratch, "image", digest.split(":", 1)[1])
+    manifest = json.load(open(os.path.join(scratch, "image", "manifest.json")))
+    config = json.load(open(blob(manifest["config"]["digest"])))
+    said = {key: config.get(key) for key in ("os", "architecture", "variant")}
+    check(said == {"os": "linux", "architecture": arch, "variant": variant or None}, f"{label}: its config says {said}")
+    released = datetime.datetime.fromtimestamp(RELEASED, datetime.timezone.utc).strftime("%Y-%m-%dT%H:%M:%SZ")
+    tarball = release.files[platform.name, "musl"]
+    sbom = json.load(open(os.path.join(release.folder, tarball + ".cdx.json")))
+    licences = [l["license"]["id"] for l in sbom["metadata"]["component"]["licenses"]]
+    licences += [c["licenses"][0]["expression"] for c in sbom["components"] if "linked into the program" in c["description"]]
+    labels = {"version": version(), "licenses": " AND ".join(licences),
+              "revision": run("git", "-C", ROOT, "rev-parse", "HEAD").stdout.strip(), "title": "byteorder",
+              "description": release.project()["CMAKE_PROJECT_DESCRIPTION"], "created": released}
+    expected = {f"org.opencontainers.image.{key}": value for key, value in labels.items()}
+    check(config["config"].get("Labels") == expected, f"{label}: its labels are {config['config'].get('Labels')}")
+    check(config["config"].get("Entrypoint") == ENTRYPOINT and not config["config"].get("Cmd"),
+          f"{label}: its entrypoint is {config['config'].get('Entrypoint')}, its command {config['config'].get('Cmd')}")
+    check(config.get("created") == released, f"{label}: it was created at {config.get('created')}, not {released}")
+
+    if not check(len(manifest["layers"]) == 1, f"{label}: {len(manifest['layers'])} layers"):
+        return
+    folder = tarball[: -len(".tar.gz")]
+    with tarfile.open(blob(manifest["layers"][0]["digest"])) as layer, \
+            tarfile.open(os.path.join(release.folder, tarball)) as source:
+        members = {m.name.strip("/").removeprefix("./"): m for m in layer.getmembers()}
+        check({(m.uid, m.gid) for m in members.values()} == {(0, 0)}, f"{label}: its layer's files are not root's")
+        held = {path: (m.mode, m.isdir()) for path, m in members.items()}
+        check(held == {path: (mode, member is None) for path, (mode, member) in LAYER.items()},
+              f"{label}: its layer holds {held}")
+        for path, (_, member) in LAYER.items():
+            if member and path in members:
+                check(layer.extractfile(members[path]).read() == source.extractfile(f"{folder}/{member}").read(),
+                      f"{label}: its /{path} is not the {member} of {tarball}")
+        layer.extractall(os.path.join(scratch, "layer"))
+    program = os.path.join(scratch, "layer", ENTRYPOINT[0].lstrip("/"))
+    bom = json.load(open(archive + ".cdx.json"))
+    digests = [h["content"] for c in bom["components"] if c["bom-ref"] == f"linux/{oci}"
+               for i in c["components"] if i["bom-ref"] == f"linux/{oci}:byteorder" for h in i["hashes"]]
+    with open(program, "rb") as file:
+        check(digests == [hashlib.sha256(file.read()).hexdigest()], f"{label}: the SBOM gives its program's digest as {digests}")
+    report_cases(platform, [platform.emulator, "-cpu", platform.cores.split(",")[0], program], ["input-at-end"],
+                 f" in {label}")
+
+
+def check_podman(release, archive, native, foreign):
+    """podman, with no network, loads the archive as byteorder:VERSION, and
+    its native image gives the report, with its input at an end and, through
+    -i, after one key; the image of FOREIGN's platform, pulled from the
+    archive, gives it too, under the host's qemu bound into the container."""
+    scratch = release.scratch("oci-podman")
+    os.makedirs(os.path.join(scratch, "tmp"))
+    podman = ["podman", "--root", f"{scratch}/storage", "--runroot", f"{scratch}/run", "--storage-driver", "vfs",
+              "--cgroup-manager", "cgroupfs", "--events-backend", "file", "--runtime", "runc", "--tmpdir", f"{scratch}/tmp"]
+    name = f"byteorder:{version()}"
+    loaded = run(*podman, "load", "-i", archive)
+    check(loaded.returncode == 0 and f"Loaded image: docker.io/library/{name}\n" in loaded.stdout,
+          f"podman load -i {os.path.basename(archive)} said {loaded.stdout + loaded.stderr!r}")
+    image = [*RUN, "--platform", "linux/" + native.oci, name]
+    report_cases(native, podman + image, ["input-at-end"], " in podman")
+    report_cases(native, podman + image[:1] + ["-i"] + image[1:], ["characters-waiting"], " in podman -i")
+    if not foreign:
+        return
+    oci = foreign.oci.split(",")[0]
+    pulled = run(*podman, "pull", "--quiet", "--platform", f"linux/{oci}", f"oci-archive:{archive}")
+    if not check(pulled.returncode == 0, f"podman pull --platform linux/{oci} said {pulled.stderr!r}"):
+        return
+    # The host's qemu, and the libraries it loads, at the paths it loads them by.
+    qemu = shutil.which(foreign.emulator)
+    loads = [line.split()[-2] if "=>" in line else line.split()[0] for line in run("ldd", qemu).stdout.splitlines()]
+    folders = sorted({os.path.dirname(path) for path in loads if path.startswith("/")})
+    binds = [f"--volume={qemu}:/qemu:ro"] + [f"--volume={os.path.realpath(f)}:{f}:ro" for f in folders]
+    entrypoint = json.dumps(["/qemu", "-cpu", foreign.cores.split(",")[0], *ENTRYPOINT])
+    report_cases(foreign, podman + [*RUN, "--platform", f"linux/{oci}", *binds, "--entrypoint", entrypoint,
+                                    pulled.stdout.strip()], ["input-at-end"],
+                 f" in podman, as linux/{oci} under qemu")

@@ -1,0 +1,57 @@
+# SPDX-FileCopyrightText: 2026 the byteorder authors
+# SPDX-License-Identifier: ISC
+# shellcheck shell=bash disable=SC2154 # tools/release gives the rows made, $download, its helpers and their state
+# The file: byteorder-@VERSION@-oci.tar
+# Shown as: container image
+# An OCI image layout in a tar, as docker load, podman load and skopeo read
+# it: one image index, named byteorder:VERSION, with an image for each OCI
+# platform of the rows. Each image is made from nothing by buildah, offline:
+# the row's musl program (the same bytes as in its tarball) as its
+# entrypoint, with the tarball's manual page and licence. tools/release runs
+# this once, after the rows, with `rows` the rows it made.
+top=$work/oci
+rm -rf "$top"
+mkdir -p "$top/tmp"
+buildah() { TMPDIR=$top/tmp command buildah --root "$top/storage" --runroot "$top/run" --storage-driver vfs "$@"; }
+created=$(date -u -d "@$SOURCE_DATE_EPOCH" +%Y-%m-%dT%H:%M:%SZ)
+revision=$(git rev-parse HEAD)
+list=byteorder:$version
+quiet buildah manifest create "$list"
+images=()
+while read -r name platforms; do
+	[[ " ${rows[*]} " == *" $name "* ]] || continue
+	tarball=${file[$name.musl]}
+	folder=$work/$name/${tarball%.tar.gz}
+	[[ -d $folder ]] || fail "$name: its images hold its musl tarball's program: its release column must name musl"
+	tree=$top/$name
+	mkdir -p "$tree/usr/bin" "$tree/usr/share/man/man1" "$tree/usr/share/licenses/byteorder"
+	cp "$folder/byteorder" "$tree/usr/bin/"
+	cp "$folder/byteorder.1" "$tree/usr/share/man/man1/"
+	cp "$folder/LICENSE" "$tree/usr/share/licenses/byteorder/"
+	stamp "$tree"
+	labels=(version="$version" licenses="$(licences "$dist/$tarball.cdx.json")" revision="$revision"
+		title=byteorder description="$(sed -n 's/^CMAKE_PROJECT_DESCRIPTION:STATIC=//p' "$work/$name/CMakeCache.txt")"
+		created="$created")
+	for platform in ${platforms//,/ }; do
+		arch=${platform%%/*} variant=${platform#"$arch"}
+		container=$(buildah from --quiet scratch)
+		quiet buildah copy --quiet "$container" "$tree/" /
+		quiet buildah config --os linux --arch "$arch" ${variant:+--variant "${variant#/}"} \
+			--entrypoint '["/usr/bin/byteorder"]' --created-by "COPY the program, manual page and licence of $tarball" \
+			"${labels[@]/#/--label=org.opencontainers.image.}" "$container"
+		image=$(buildah commit --quiet --identity-label=false --timestamp "$SOURCE_DATE_EPOCH" "$container")
+		quiet buildah rm "$container"
+		quiet buildah manifest add "$list" "containers-storage:$image"
+	done
+	images+=("linux/${platforms//,/,linux/}=$dist/$tarball.cdx.json")
+done < <("$source/tools/platforms" get --makes oci name oci)
+quiet buildah manifest push --quiet --all "$list" "oci:$top/layout:$version"
+# The name that docker and podman load it as, beside the tag that OCI's own annotation gives.
+python3 -c 'import json, sys
+index = json.load(open(sys.argv[1]))
+index["manifests"][0]["annotations"]["io.containerd.image.name"] = sys.argv[2]
+json.dump(index, open(sys.argv[1], "w"), separators=(",", ":"))' "$top/layout/index.json" "docker.io/library/$list"
+stamp "$top/layout"
+tar -C "$top/layout" --sort=name --owner=0 --group=0 --numeric-owner --format=gnu -cf "$top/$download" oci-layout index.json blobs
+keep "$top/$download" "$download"
+said=$("$source/tools/linkmap" image-sbom "$dist/$download" "$version" "${images[@]}" 2>&1 >"$dist/$download.cdx.json") || fail "$said"
