@@ -89,6 +89,7 @@ def check_image(release, archive, platform, oci):
     label = f"{os.path.basename(archive)}: linux/{oci}"
     scratch = release.scratch(f"oci-{oci.replace('/', '-')}")
     arch, _, variant = oci.partition("/")
+    os.makedirs(scratch)
     taken = run("skopeo", "copy", "--quiet", "--override-os", "linux", "--override-arch", arch,
                 *(["--override-variant", variant] if variant else []), f"oci-archive:{archive}", f"dir:{scratch}/image")
     if not check(taken.returncode == 0, f"{label}: skopeo copy said {taken.stderr}"):
@@ -119,7 +120,7 @@ def check_image(release, archive, platform, oci):
             tarfile.open(os.path.join(release.folder, tarball)) as source:
         members = {m.name.strip("/").removeprefix("./"): m for m in layer.getmembers()}
         check({(m.uid, m.gid) for m in members.values()} == {(0, 0)}, f"{label}: its layer's files are not root's")
-        held = {path: (m.mode, m.isdir()) for path, m in members.items()}
+        held = {path: (m.mode & 0o7777, m.isdir()) for path, m in members.items()}
         check(held == {path: (mode, member is None) for path, (mode, member) in LAYER.items()},
               f"{label}: its layer holds {held}")
         for path, (_, member) in LAYER.items():
