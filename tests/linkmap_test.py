@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 # SPDX-FileCopyrightText: 2026 the byteorder authors
 # SPDX-License-Identifier: ISC
-"""tools/linkmap notices and sbom on real links: each notice is the licence
-of the source that each linked object was built from, and an object whose
-source or licence cannot be found makes it fail, naming the object.
+"""tools/linkmap notices, sbom and image-sbom on real links: each notice is
+the licence of the source that each linked object was built from, and an
+object whose source or licence cannot be found makes it fail, naming the
+object; each image of an images' SBOM holds its program and what it holds.
 
     linkmap_test.py MINGW_GCC MIPS_GCC
 """
@@ -135,6 +136,23 @@ def main(mingw_gcc, mips_gcc):
                 failures += not ok
         case("an SBOM that misses a library the program loads", ["sbom", native, native[:-4], native[:-4], "1.0.0"], 1,
              ["needs libc.so.6"])
+        # The images' SBOM: one program's SBOM for two platforms gives each image that program and what it holds.
+        if sbom:
+            program = os.path.join(folder, "native.cdx.json")
+            with open(program, "w") as file:
+                file.write(sbom)
+            images = case("an SBOM of two images of one program", ["image-sbom", native, "1.0.0",
+                                                                   f"linux/arm/v6,linux/arm/v5={program}"], 0, ['"container"'])
+            if images:
+                held = {c["bom-ref"]: [(i["name"], i.get("hashes")) for i in c["components"]]
+                        for c in json.loads(images)["components"]}
+                own = [(c["name"], c.get("hashes")) for c in [json.loads(sbom)["metadata"]["component"]]
+                       + json.loads(sbom)["components"]]
+                ok = held == {"linux/arm/v6": own, "linux/arm/v5": own}
+                print(f"{'ok' if ok else 'FAIL'}   each image holds the program and its components: {held}")
+                failures += not ok
+            case("a platform given two images", ["image-sbom", native, "1.0.0", f"linux/s390x={program}",
+                                                 f"linux/s390x={program}"], 1, ["more than one image for a platform"])
         with open(os.path.join(folder, "stdcxx.map"), "w") as file:
             file.write(linker_map(["/usr/lib/gcc/x86_64-linux-gnu/12/libstdc++.a(ios_init.o)"], ["main.o"]))
         case("an object no row covers", ["notices", os.path.join(folder, "stdcxx.map")], 1,
