@@ -139,10 +139,11 @@ def check_image(release, archive, platform, oci):
 
 
 def check_podman(release, archive, native, foreign):
-    """podman, with no network, loads the archive as byteorder:VERSION, and
-    its native image gives the report, with its input at an end and, through
-    -i, after one key; the image of FOREIGN's platform, pulled from the
-    archive, gives it too, under the host's qemu bound into the container."""
+    """podman, with no network, loads this machine's own image of the
+    archive, as byteorder:VERSION, and it gives the report, with its input
+    at an end and, through -i, after one key; the image of FOREIGN's
+    platform, pulled from the archive under that name, gives it too, under
+    the host's qemu bound into the container."""
     scratch = release.scratch("oci-podman")
     os.makedirs(os.path.join(scratch, "tmp"))
     podman = ["podman", "--root", f"{scratch}/storage", "--runroot", f"{scratch}/run", "--storage-driver", "vfs",
@@ -151,12 +152,18 @@ def check_podman(release, archive, native, foreign):
     loaded = run(*podman, "load", "-i", archive)
     check(loaded.returncode == 0 and f"Loaded image: docker.io/library/{name}\n" in loaded.stdout,
           f"podman load -i {os.path.basename(archive)} said {loaded.stdout + loaded.stderr!r}")
+    # It loads this machine's own image alone, as the README says.
+    listed = run(*podman, "images", "--format", "{{.Repository}}:{{.Tag}}").stdout.split()
+    arch = run(*podman, "image", "inspect", "--format", "{{.Architecture}}", name).stdout.strip()
+    check(listed == [f"docker.io/library/{name}"] and arch == native.oci,
+          f"podman load gave {listed}, of the architecture {arch!r}")
     image = [*RUN, "--platform", "linux/" + native.oci, name]
     report_cases(native, podman + image, ["input-at-end"], " in podman")
     report_cases(native, podman + image[:1] + ["-i"] + image[1:], ["characters-waiting"], " in podman -i")
     if not foreign:
         return
     oci = foreign.oci.split(",")[0]
+    # As the README says: podman takes another's image from the archive, under the same name.
     pulled = run(*podman, "pull", "--quiet", "--platform", f"linux/{oci}", f"oci-archive:{archive}")
     if not check(pulled.returncode == 0, f"podman pull --platform linux/{oci} said {pulled.stderr!r}"):
         return
@@ -166,6 +173,5 @@ def check_podman(release, archive, native, foreign):
     folders = sorted({os.path.dirname(path) for path in loads if path.startswith("/")})
     binds = [f"--volume={qemu}:/qemu:ro"] + [f"--volume={os.path.realpath(f)}:{f}:ro" for f in folders]
     entrypoint = json.dumps(["/qemu", "-cpu", foreign.cores.split(",")[0], *ENTRYPOINT])
-    report_cases(foreign, podman + [*RUN, "--platform", f"linux/{oci}", *binds, "--entrypoint", entrypoint,
-                                    pulled.stdout.strip()], ["input-at-end"],
-                 f" in podman, as linux/{oci} under qemu")
+    report_cases(foreign, podman + [*RUN, "--platform", f"linux/{oci}", *binds, "--entrypoint", entrypoint, name],
+                 ["input-at-end"], f" in podman, as linux/{oci} under qemu")
