@@ -10,7 +10,9 @@ import hashlib
 import json
 import os
 import shutil
+import subprocess
 import tarfile
+import time
 
 from platforms import ROOT, version
 from release_checks import RELEASED, check, report_cases, run
@@ -30,7 +32,7 @@ RUN = ["run", "--rm", "--network", "none", "--ulimit", "nofile=1024:1024", "--ul
 def checks(release, files):
     """The checks of the archive, given in FILES as (the rows it holds, its
     path), as (name, task): its index, each platform's image, and podman's
-    run of the one native and one foreign image."""
+    and docker's runs of the one native and one foreign image."""
     (rows, archive), = files
     name = os.path.basename(archive)
     images = [(platform, oci) for platform in rows for oci in platform.oci.split(",")]
@@ -41,6 +43,7 @@ def checks(release, files):
     if native:
         foreign = next((p for p in rows if p.order == "big"), None) or next((p for p in rows if p not in native), None)
         tasks.append((f"{name} in podman", lambda: check_podman(release, archive, native[0], foreign)))
+        tasks.append((f"{name} in docker", lambda: check_docker(release, archive, images, native[0], foreign)))
     return tasks
 
 
@@ -54,12 +57,12 @@ def check_archive(archive, images):
     with tarfile.open(archive) as tar:
         members = tar.getmembers()
         names = [m.name for m in members]
-        check(names[:4] == ["oci-layout", "index.json", "blobs", "blobs/sha256"] and
-              all(n.startswith("blobs/sha256/") for n in names[4:]), f"{name} holds {names}")
+        check(names[:5] == ["oci-layout", "index.json", "manifest.json", "blobs", "blobs/sha256"] and
+              all(n.startswith("blobs/sha256/") for n in names[5:]), f"{name} holds {names}")
         check({(m.uid, m.gid, m.uname, m.gname) for m in members} == {(0, 0, "", "")},
               f"{name}: its entries are not owned by 0:0 alone")
         check({m.mtime for m in members} == {RELEASED}, f"{name}: its entries are not dated by the release's time")
-        misnamed = [m.name for m in members[4:]
+        misnamed = [m.name for m in members[5:]
                     if hashlib.sha256(tar.extractfile(m).read()).hexdigest() != m.name.rsplit("/", 1)[1]]
         check(not misnamed, f"{name}: blobs not named by their digest: {misnamed}")
         index = json.load(tar.extractfile("index.json"))
@@ -167,11 +170,70 @@ def check_podman(release, archive, native, foreign):
     pulled = run(*podman, "pull", "--quiet", "--platform", f"linux/{oci}", f"oci-archive:{archive}")
     if not check(pulled.returncode == 0, f"podman pull --platform linux/{oci} said {pulled.stderr!r}"):
         return
-    # The host's qemu, and the libraries it loads, at the paths it loads them by.
-    qemu = shutil.which(foreign.emulator)
+    entrypoint = json.dumps(["/qemu", "-cpu", foreign.cores.split(",")[0], *ENTRYPOINT])
+    report_cases(foreign, podman + [*RUN, "--platform", f"linux/{oci}", *qemu_bound(foreign), "--entrypoint", entrypoint,
+                                    name], ["input-at-end"], f" in podman, as linux/{oci} under qemu")
+
+
+def qemu_bound(platform):
+    """The options that bind the host's qemu for PLATFORM into a container as
+    /qemu, with the libraries it loads at the paths it loads them by."""
+    qemu = shutil.which(platform.emulator)
     loads = [line.split()[-2] if "=>" in line else line.split()[0] for line in run("ldd", qemu).stdout.splitlines()]
     folders = sorted({os.path.dirname(path) for path in loads if path.startswith("/")})
-    binds = [f"--volume={qemu}:/qemu:ro"] + [f"--volume={os.path.realpath(f)}:{f}:ro" for f in folders]
-    entrypoint = json.dumps(["/qemu", "-cpu", foreign.cores.split(",")[0], *ENTRYPOINT])
-    report_cases(foreign, podman + [*RUN, "--platform", f"linux/{oci}", *binds, "--entrypoint", entrypoint, name],
-                 ["input-at-end"], f" in podman, as linux/{oci} under qemu")
+    return [f"--volume={qemu}:/qemu:ro"] + [f"--volume={os.path.realpath(f)}:{f}:ro" for f in folders]
+
+
+def tag(oci):
+    """The name of the image of the platform OCI where one name holds one platform."""
+    return f"byteorder:{version()}-{oci.replace('/', '-')}"
+
+
+def check_docker(release, archive, images, native, foreign):
+    """Docker with its classic image store, which keeps one platform a name
+    (Debian's docker.io, started here with no network of its own), loads the
+    archive by its Docker manifest, each image by its tag(); the native
+    one gives the report, with its input at an end and, through -i, after
+    one key, and FOREIGN's under the host's qemu bound in. containerd, beneath
+    it, imports the whole index as byteorder:VERSION, as a Docker with
+    containerd's image store loads it."""
+    scratch = release.scratch("oci-docker")
+    os.makedirs(scratch)
+    socket = f"unix://{scratch}/docker.sock"
+    with open(os.path.join(scratch, "dockerd.log"), "w") as log:
+        daemon = subprocess.Popen(["dockerd", "--host", socket, "--data-root", f"{scratch}/data", "--exec-root",
+                                   f"{scratch}/exec", "--pidfile", f"{scratch}/dockerd.pid", "--storage-driver", "vfs",
+                                   "--exec-opt", "native.cgroupdriver=cgroupfs", "--bridge", "none", "--iptables=false",
+                                   "--ip-forward=false", "--ip-masq=false"], stdout=log, stderr=subprocess.STDOUT)
+    try:
+        docker = ["docker", "--host", socket]
+        for _ in range(120):
+            if run(*docker, "version").returncode == 0 or daemon.poll() is not None:
+                break
+            time.sleep(0.5)
+        started = run(*docker, "version")
+        if not check(started.returncode == 0, f"dockerd did not start: {open(log.name).read()[-2000:]}"):
+            return
+        loaded = run(*docker, "load", "-i", archive)
+        wanted = [f"Loaded image: {tag(oci)}" for _, oci in images]
+        check(loaded.returncode == 0 and loaded.stdout.splitlines() == wanted,
+              f"docker load -i {os.path.basename(archive)} said {loaded.stdout + loaded.stderr!r}, not {wanted}")
+        image = [*RUN, "--platform", f"linux/{native.oci}", tag(native.oci)]
+        report_cases(native, docker + image, ["input-at-end"], " in docker")
+        report_cases(native, docker + image[:1] + ["-i"] + image[1:], ["characters-waiting"], " in docker -i")
+        if foreign:
+            oci = foreign.oci.split(",")[0]
+            report_cases(foreign, docker + [*RUN, "--platform", f"linux/{oci}", *qemu_bound(foreign), "--entrypoint",
+                                            "/qemu", tag(oci), "-cpu", foreign.cores.split(",")[0], *ENTRYPOINT],
+                         ["input-at-end"], f" in docker, as linux/{oci} under qemu")
+        ctr = ["ctr", "--address", f"{scratch}/exec/containerd/containerd.sock", "--namespace", "byteorder"]
+        imported = run(*ctr, "images", "import", "--all-platforms", archive)
+        listed = [line.split()[:3] for line in run(*ctr, "images", "list").stdout.splitlines()[1:]]
+        with tarfile.open(archive) as tar:
+            index = json.load(tar.extractfile("index.json"))["manifests"][0]
+        wanted = [[f"docker.io/library/byteorder:{version()}", index["mediaType"], index["digest"]]]
+        check(imported.returncode == 0 and listed == wanted,
+              f"containerd imports {listed} ({imported.stderr.strip()!r}), not {wanted}")
+    finally:
+        daemon.terminate()
+        daemon.wait(60)

@@ -5,7 +5,7 @@
 # Shown as: container image
 # An OCI image layout in a tar, as docker load, podman load and skopeo read
 # it: one image index, named byteorder:VERSION, with an image for each OCI
-# platform of the rows. Each image is made from nothing by buildah, offline:
+# platform of the rows, and Docker's own list of the images beside it. Each image is made from nothing by buildah, offline:
 # the row's musl program (the same bytes as in its tarball) as its
 # entrypoint, with the tarball's manual page and licence. tools/release runs
 # this once, after the rows, with `rows` the rows it made.
@@ -46,12 +46,26 @@ while read -r name platforms; do
 	images+=("linux/${platforms//,/,linux/}=$dist/$tarball.cdx.json")
 done < <("$source/tools/platforms" get --makes oci name oci)
 quiet buildah manifest push --quiet --all "$list" "oci:$top/layout:$version"
-# The name that docker and podman load it as, beside the tag that OCI's own annotation gives.
-python3 -c 'import json, sys
-index = json.load(open(sys.argv[1]))
-index["manifests"][0]["annotations"]["io.containerd.image.name"] = sys.argv[2]
-json.dump(index, open(sys.argv[1], "w"), separators=(",", ":"))' "$top/layout/index.json" "docker.io/library/$list"
+# The name that docker and podman load it as, beside the tag that OCI's own
+# annotation gives; and, as docker save writes beside the layout, Docker's
+# own manifest.json, for a Docker whose image store keeps one platform a
+# name: each image, by the name byteorder:VERSION-ARCH[-VARIANT].
+python3 -c 'import json, os, sys
+layout, name = sys.argv[1:]
+path = lambda descriptor: "blobs/" + descriptor["digest"].replace(":", "/")
+blob = lambda descriptor: os.path.join(layout, path(descriptor))
+index = json.load(open(os.path.join(layout, "index.json")))
+index["manifests"][0]["annotations"]["io.containerd.image.name"] = "docker.io/library/" + name
+json.dump(index, open(os.path.join(layout, "index.json"), "w"), separators=(",", ":"))
+images = []
+for image in json.load(open(blob(index["manifests"][0])))["manifests"]:
+    platform, manifest = image["platform"], json.load(open(blob(image)))
+    tag = name + "-" + platform["architecture"] + ("-" + platform["variant"] if "variant" in platform else "")
+    images.append({"Config": path(manifest["config"]), "RepoTags": [tag],
+                   "Layers": [path(layer) for layer in manifest["layers"]]})
+json.dump(images, open(os.path.join(layout, "manifest.json"), "w"), separators=(",", ":"))' "$top/layout" "$list"
 stamp "$top/layout"
-tar -C "$top/layout" --sort=name --owner=0 --group=0 --numeric-owner --format=gnu -cf "$top/$download" oci-layout index.json blobs
+tar -C "$top/layout" --sort=name --owner=0 --group=0 --numeric-owner --format=gnu -cf "$top/$download" \
+	oci-layout index.json manifest.json blobs
 keep "$top/$download" "$download"
 said=$("$source/tools/linkmap" image-sbom "$dist/$download" "$version" "${images[@]}" 2>&1 >"$dist/$download.cdx.json") || fail "$said"
