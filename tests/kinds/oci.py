@@ -3,7 +3,7 @@
 """The checker of the oci kind: the archive of the musl programs' container
 images (tools/kinds/oci.sh), read with skopeo, each image taken out of it
 and its entrypoint run under qemu, and the archive loaded and run by podman
-as a user would."""
+and by Docker as a user would."""
 
 import datetime
 import hashlib
@@ -24,8 +24,10 @@ LAYER = {"usr": (0o755, None), "usr/bin": (0o755, None), "usr/bin/byteorder": (0
          "usr/share/licenses/byteorder/LICENSE": (0o644, "LICENSE"), "usr/share/man": (0o755, None),
          "usr/share/man/man1": (0o755, None), "usr/share/man/man1/byteorder.1": (0o644, "byteorder.1")}
 ENTRYPOINT = ["/usr/bin/byteorder"]
-# podman as a build machine allows it: runc, on storage that needs no kernel
-# module, with cgroups of its own, and limits that the machine lets it set.
+# A container as a build machine allows it: no network, and limits that the
+# machine lets runc set (it refuses podman's default nproc here), far above
+# the program's three streams and one process. podman and dockerd run it
+# with runc, on storage that needs no kernel module, with cgroups of their own.
 RUN = ["run", "--rm", "--network", "none", "--ulimit", "nofile=1024:1024", "--ulimit", "nproc=1024:1024"]
 
 
@@ -49,8 +51,9 @@ def checks(release, files):
 
 def check_archive(archive, images):
     """The archive is an OCI layout, owned by root and dated by the release,
-    each blob named by its digest; its index names the image index by the
-    name and tag that docker and podman load it as, and skopeo reads that
+    each blob named by its digest, with Docker's manifest beside the index;
+    its index names the image index by the name and tag that docker and
+    podman load it as, and skopeo reads that
     index as naming an image for each platform, in the table's order; the
     SBOM beside it names those images, each with its program."""
     name = os.path.basename(archive)
