@@ -5,10 +5,11 @@
 # Shown as: container image
 # An OCI image layout in a tar, as docker load, podman load and skopeo read
 # it: one image index, named byteorder:VERSION, with an image for each OCI
-# platform of the rows, and Docker's own list of the images beside it. Each image is made from nothing by buildah, offline:
-# the row's musl program (the same bytes as in its tarball) as its
-# entrypoint, with the tarball's manual page and licence. tools/release runs
-# this once, after the rows, with `rows` the rows it made.
+# platform of the rows, and Docker's own list of the images beside it. Each
+# image is made from nothing by buildah, offline: the row's musl program
+# (the same bytes as in its tarball) as its entrypoint, with the tarball's
+# manual page and licence. tools/release runs this once, after the rows,
+# with `rows` the rows it made.
 top=$work/oci
 rm -rf "$top"
 mkdir -p "$top/tmp"
@@ -20,9 +21,8 @@ quiet buildah manifest create "$list"
 images=()
 while read -r name platforms; do
 	[[ " ${rows[*]} " == *" $name "* ]] || continue
+	folder=$(musl_folder "$name" oci)
 	tarball=${file[$name.musl]}
-	folder=$work/$name/${tarball%.tar.gz}
-	[[ -d $folder ]] || fail "$name: its images hold its musl tarball's program: its release column must name musl"
 	tree=$top/$name
 	mkdir -p "$tree/usr/bin" "$tree/usr/share/man/man1" "$tree/usr/share/licenses/byteorder"
 	cp "$folder/byteorder" "$tree/usr/bin/"

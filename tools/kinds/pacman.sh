@@ -9,8 +9,7 @@
 # packaging/PKGBUILD, and its detached OpenPGP signature, FILE.sig, by the
 # release's key. tools/release runs this for each row of the kind, after the
 # row's musl tarball.
-folder=$work/${row[name]}/${file[${row[name]}.musl]%.tar.gz}
-[[ -d $folder ]] || fail "${row[name]}: its package holds its musl tarball's program: its release column must name musl before pacman"
+folder=$(musl_folder "${row[name]}" pacman)
 # makepkg writes where it built into the package (.BUILDINFO): a place that
 # is the same for every release, which one release at a time holds.
 place=/tmp/byteorder-makepkg/${row[name]}

@@ -7,8 +7,7 @@
 # the tarball's licence file, built by rpmbuild from packaging/byteorder.rpmbuild
 # and signed with the release's OpenPGP key. tools/release runs this for each
 # row of the kind, after the row's musl tarball.
-folder=$work/${row[name]}/${file[${row[name]}.musl]%.tar.gz}
-[[ -d $folder ]] || fail "${row[name]}: its .rpm holds its musl tarball's program: its release column must name musl before rpm"
+folder=$(musl_folder "${row[name]}" rpm)
 top=$work/rpm-${row[name]}
 mkdir -p "$top/SOURCES"
 cp "$folder/byteorder" "$folder/LICENSE" "$top/SOURCES/"
