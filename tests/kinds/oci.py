@@ -15,7 +15,7 @@ import tarfile
 import time
 
 from platforms import ROOT, version
-from release_checks import RELEASED, check, report_cases, run
+from release_checks import RELEASED, check, report_cases, run, sha256
 
 # What each image's one layer holds: each path, with its mode and, for a
 # file, the member of the row's tarball that it is.
@@ -53,9 +53,9 @@ def check_archive(archive, images):
     """The archive is an OCI layout, owned by root and dated by the release,
     each blob named by its digest, with Docker's manifest beside the index;
     its index names the image index by the name and tag that docker and
-    podman load it as, and skopeo reads that
-    index as naming an image for each platform, in the table's order; the
-    SBOM beside it names those images, each with its program."""
+    podman load it as, and skopeo reads that index as naming an image for
+    each platform, in the table's order; the SBOM beside it names those
+    images, each with its program."""
     name = os.path.basename(archive)
     with tarfile.open(archive) as tar:
         members = tar.getmembers()
@@ -138,8 +138,7 @@ def check_image(release, archive, platform, oci):
     bom = json.load(open(archive + ".cdx.json"))
     digests = [h["content"] for c in bom["components"] if c["bom-ref"] == f"linux/{oci}"
                for i in c["components"] if i["bom-ref"] == f"linux/{oci}:byteorder" for h in i["hashes"]]
-    with open(program, "rb") as file:
-        check(digests == [hashlib.sha256(file.read()).hexdigest()], f"{label}: the SBOM gives its program's digest as {digests}")
+    check(digests == [sha256(program)], f"{label}: the SBOM gives its program's digest as {digests}")
     report_cases(platform, [platform.emulator, "-cpu", platform.cores.split(",")[0], program], ["input-at-end"],
                  f" in {label}")
 
@@ -211,10 +210,10 @@ def check_docker(release, archive, images, native, foreign):
     try:
         docker = ["docker", "--host", socket]
         for _ in range(120):
-            if run(*docker, "version").returncode == 0 or daemon.poll() is not None:
+            started = run(*docker, "version")
+            if started.returncode == 0 or daemon.poll() is not None:
                 break
             time.sleep(0.5)
-        started = run(*docker, "version")
         if not check(started.returncode == 0, f"dockerd did not start: {open(log.name).read()[-2000:]}"):
             return
         loaded = run(*docker, "load", "-i", archive)
