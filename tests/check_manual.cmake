@@ -23,12 +23,18 @@ endif()
 if(NOT footer MATCHES "^byteorder ${VERSION} ")
 	message(FATAL_ERROR "the page's footer is '${footer}'")
 endif()
-# A quoted literal stays whole on one line, neither hyphenated nor broken
-# nor stretched, at any width a terminal may have.
+# A quoted output line stays whole on one line, its quotation marks
+# included, neither hyphenated nor broken, at any width a terminal may have:
+# as man (MAN, where given) shows it at MANWIDTH, else as groff lays it out.
 foreach(width RANGE 60 120)
-	execute_process(COMMAND ${GROFF} -man -Tutf8 -rLL=${width}n -P-cbou ${PAGE}
-		OUTPUT_VARIABLE page COMMAND_ERROR_IS_FATAL ANY)
-	if(NOT page MATCHES "This system is 'Big Endian'\\.")
-		message(FATAL_ERROR "at ${width} columns the page breaks the literal 'Big Endian' line")
+	if(MAN)
+		execute_process(COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C.UTF-8 MANWIDTH=${width} MANPAGER=cat
+			${MAN} -l ${PAGE} OUTPUT_VARIABLE page COMMAND_ERROR_IS_FATAL ANY)
+	else()
+		execute_process(COMMAND ${GROFF} -man -Tutf8 -rLL=${width}n -P-cbou ${PAGE}
+			OUTPUT_VARIABLE page COMMAND_ERROR_IS_FATAL ANY)
+	endif()
+	if(NOT page MATCHES "“This system is 'Big Endian'\\.”")
+		message(FATAL_ERROR "at ${width} columns the page breaks the quoted line “This system is 'Big Endian'.”")
 	endif()
 endforeach()
