@@ -278,6 +278,30 @@ def check_runs(platform, emulator, program):
         report_cases(platform, emulator + ["-cpu", core, program], ["input-at-end"], f" on {core}")
 
 
+def readme_blocks(marker):
+    """The code blocks of README.md after the comment that begins with
+    MARKER, up to the next comment or heading: each a list of its commands,
+    as a user types them."""
+    text = open(os.path.join(ROOT, "README.md")).read()
+    part = re.split(r"<!--|\n## ", text.split("<!-- " + marker, 1)[1].split("-->", 1)[1], maxsplit=1)[0]
+    return [[line.strip() for line in block.splitlines()]
+            for block in re.findall(r"^ *```\n(.*?)^ *```$", part, re.M | re.S)]
+
+
+def as_user(scratch, **tools):
+    """An environment in which a README's commands run as written: sudo
+    runs its command as the checker, and each TOOL (a name, given as the
+    command that stands for it) runs with the options that keep it in
+    SCRATCH, not in this machine's own state."""
+    folder = os.path.join(scratch, "bin")
+    os.makedirs(folder, exist_ok=True)
+    for name, command in {"sudo": [], **tools}.items():
+        with open(os.path.join(folder, name), "w") as stub:
+            stub.write("#!/bin/sh\nexec " + " ".join(f"'{word}'" for word in command) + ' "$@"\n')
+        os.chmod(os.path.join(folder, name), 0o755)
+    return dict(os.environ, PATH=f"{folder}:{os.environ['PATH']}")
+
+
 def changed_copy(path, copy):
     """COPY: the file PATH with one bit of its middle byte flipped, for a
     signature or a checksum to refuse."""

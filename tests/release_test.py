@@ -167,13 +167,12 @@ def check_signatures(folder, archive, scratch, readme, whole=True):
             result = run(*minisign, "-m", changed, "-x", os.path.join(folder, "SHA256SUMS.minisig"))
             check(result.returncode != 0, "SHA256SUMS.minisig: a copy changed by one byte verifies")
 
-    # The README's commands, as written, where a user has the release's files and KEYS.
+    # The README's commands, as written, where a user has the release's files, its KEYS among them.
     commands = readme_block(readme, "tests/release_test.py runs each command of the block below")
     user = os.path.join(scratch, "user")
     os.makedirs(user)
     for name in os.listdir(folder):
         shutil.copy(os.path.join(folder, name), user)
-    shutil.copy(os.path.join(ROOT, "KEYS"), user)
     for command in commands:
         if "sha256sum" in command:
             file = re.search(r"' (\S+)\$'", command).group(1)
@@ -236,14 +235,19 @@ def main(folder, roots, *only):
     present = set(os.listdir(folder))
     source_archive = made[0][2]
     sums = {"SHA256SUMS", "SHA256SUMS.asc", "SHA256SUMS.minisig"}
+    keys = {"KEYS", "minisign.pub"}
     sboms = {file + ".cdx.json" for _, kind, file in made if kind != "source"}
     endings = {kind: beside for kind, (_, _, beside) in kinds().items()}
     besides = {file + ending for _, kind, file in made if kind != "source" for ending in endings[kind]}
-    expected = {file for _, _, file in made} | sboms | besides | sums | {source_archive + ".asc"}
+    listed_files = {file for _, _, file in made} | sboms | besides | keys
+    expected = listed_files | sums | {source_archive + ".asc"}
     check(present == expected, f"missing {sorted(expected - present)}, unexpected {sorted(present - expected)}")
     undated = sorted(f for f in present if os.stat(os.path.join(folder, f)).st_mtime != RELEASED)
     check(not undated, f"{undated} are not dated by the release's time, {RELEASED}")
-    check_sums(folder, sorted({file for _, _, file in made} | sboms | besides))
+    check_sums(folder, sorted(listed_files))
+    for key in keys:
+        check(open(os.path.join(folder, key), "rb").read() == open(os.path.join(ROOT, key), "rb").read(),
+              f"the release's {key} is not the source tree's")
     readme = open(os.path.join(ROOT, "README.md")).read()
     listed = set(re.findall(r"^\| `([^`]+)` \|", readme.split("## Download\n", 1)[1].split("\n## ", 1)[0], re.M))
     table = (present - sboms - besides) | {"FILE.cdx.json"} | {"FILE" + e for beside in endings.values() for e in beside}
@@ -251,7 +255,7 @@ def main(folder, roots, *only):
           f" and not {sorted(table - listed)}")
     # The files a download's README may name: those of the whole release, though only some rows were made.
     names = ({file for _, _, file in listing} | {file + ".cdx.json" for _, kind, file in listing if kind != "source"}
-             | sums | {"KEYS"})
+             | sums | keys)
     path = lambda file: os.path.join(folder, file)
 
     def timed(name, task, *arguments):
@@ -264,8 +268,8 @@ def main(folder, roots, *only):
                 print(f"release: checked {name} in {time.monotonic() - start:.0f} s", flush=True)
         return pool.submit(run_task)
 
-    with tempfile.TemporaryDirectory() as scratch, \
-            concurrent.futures.ThreadPoolExecutor(len(os.sched_getaffinity(0)) + 2) as pool:
+    scratch = tempfile.mkdtemp()
+    with concurrent.futures.ThreadPoolExecutor(len(os.sched_getaffinity(0)) + 2) as pool:
         release = Release(folder, roots, names, {(row, kind): file for row, kind, file in listing}, scratch)
         # Each kind's checks, by its checker; the Debian packages' start first, as they take longest.
         checks = {}
@@ -286,6 +290,12 @@ def main(folder, roots, *only):
         check_no_secrets([folder, scratch] + [os.path.join(ROOT, f) for f in
                                               run("git", "ls-files", cwd=ROOT).stdout.splitlines()])
         release.close()
+    # The checks are done: a scratch folder that will not go is said, and is no failure of the release.
+    left = []
+    shutil.rmtree(scratch, onerror=lambda _, path, error: left.append(f"{path}: {error[1]}"))
+    if left:
+        print(f"release: the check's scratch folder {scratch} is left, as {left[0]}" +
+              (f" (and {len(left) - 1} more)" if len(left) > 1 else ""))
 
     for failure in release_checks.failures:
         print(f"FAIL {failure}")

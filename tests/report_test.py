@@ -79,6 +79,16 @@ def check_exit(process, stderr, status=0, error=""):
         fail(f"standard error {stderr!r}, expected {error!r}")
 
 
+def check_ended(process, out, err, config):
+    """The report, then exit status 0 with nothing on standard error; a
+    wrong report says too how the program, or what ran it, ended."""
+    try:
+        check_report(out, config)
+    except AssertionError as error:
+        fail(f"{error}; exit status {process.returncode}, standard error: {err[-2000:]!r}")
+    check_exit(process, err)
+
+
 def run(command, stdin, stdout=subprocess.PIPE, preexec_fn=None, args=()):
     """Runs the program to its end; returns it with its output and error as text."""
     process = subprocess.Popen(
@@ -164,15 +174,13 @@ def posix_only(case):
 
 def input_at_end(command, config):
     process, out, err = run(command, stdin=subprocess.DEVNULL)
-    check_report(out, config)
-    check_exit(process, err)
+    check_ended(process, out, err, config)
 
 
 @posix_only
 def input_closed(command, config):
     process, out, err = run(command, stdin=subprocess.DEVNULL, preexec_fn=lambda: os.close(0))
-    check_report(out, config)
-    check_exit(process, err)
+    check_ended(process, out, err, config)
 
 
 @posix_only
@@ -183,8 +191,7 @@ def input_error(command, config):
         process, out, err = run(command, stdin=directory)
     finally:
         os.close(directory)
-    check_report(out, config)
-    check_exit(process, err)
+    check_ended(process, out, err, config)
 
 
 def characters_waiting(command, config):
@@ -196,14 +203,12 @@ def characters_waiting(command, config):
     finally:
         os.close(reader)
         os.close(writer)
-    check_report(out, config)
-    check_exit(process, err)
+    check_ended(process, out, err, config)
 
 
 def arguments_given(command, config):
     process, out, err = run(command, stdin=subprocess.DEVNULL, args=["--help", "-v", "x y"])
-    check_report(out, config)
-    check_exit(process, err)
+    check_ended(process, out, err, config)
 
 
 @posix_only

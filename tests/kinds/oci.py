@@ -15,7 +15,7 @@ import tarfile
 import time
 
 from platforms import ROOT, version
-from release_checks import RELEASED, check, report_cases, run, sha256
+from release_checks import RELEASED, check, readme_blocks, report_cases, run, sha256
 
 # What each image's one layer holds: each path, with its mode and, for a
 # file, the member of the row's tarball that it is.
@@ -143,38 +143,71 @@ def check_image(release, archive, platform, oci):
                  f" in {label}")
 
 
+def commands(engine):
+    """The README's commands for ENGINE (docker or podman): each block of them, the likeliest engine's first."""
+    return [block for block in readme_blocks("tests/kinds/oci.py runs") if block[0].startswith(engine + " ")]
+
+
+def podman_env(scratch):
+    """podman's settings, as configuration files of the check's own, so that
+    the README's commands run as written: its storage in SCRATCH, on vfs,
+    and a container as a build machine allows it (RUN's limits, no network,
+    runc, cgroups of its own, events to a file)."""
+    with open(os.path.join(scratch, "containers.conf"), "w") as conf:
+        conf.write('[containers]\nnetns = "none"\ndefault_ulimits = ["nofile=1024:1024", "nproc=1024:1024"]\n'
+                   '[engine]\ncgroup_manager = "cgroupfs"\nevents_logger = "file"\nruntime = "runc"\n')
+    with open(os.path.join(scratch, "storage.conf"), "w") as conf:
+        conf.write(f'[storage]\ndriver = "vfs"\ngraphroot = "{scratch}/storage"\nrunroot = "{scratch}/run"\n')
+    return {"CONTAINERS_CONF": f"{scratch}/containers.conf", "CONTAINERS_STORAGE_CONF": f"{scratch}/storage.conf",
+            "TMPDIR": f"{scratch}/tmp"}
+
+
+def typed(settings, command):
+    """COMMAND, as a user types it into a shell, with the engine's SETTINGS."""
+    return ["env", *[f"{k}={v}" for k, v in settings.items()], "sh", "-c", command]
+
+
 def check_podman(release, archive, native, foreign):
-    """podman, with no network, loads this machine's own image of the
-    archive, as byteorder:VERSION, and it gives the report, with its input
-    at an end and, through -i, after one key; the image of FOREIGN's
-    platform, pulled from the archive under that name, gives it too, under
-    the host's qemu bound into the container."""
+    """The README's podman commands, as written: podman, with no network,
+    loads this machine's own image of the archive alone, as
+    byteorder:VERSION, which gives the report in a terminal, with its input
+    at an end and, through -i, after one key; the pull of FOREIGN's
+    platform's image names it byteorder:VERSION-PLATFORM, leaves this
+    machine's image its name, which still gives the report, and the foreign
+    one gives it too, under the host's qemu bound into the container."""
     scratch = release.scratch("oci-podman")
     os.makedirs(os.path.join(scratch, "tmp"))
-    podman = ["podman", "--root", f"{scratch}/storage", "--runroot", f"{scratch}/run", "--storage-driver", "vfs",
-              "--cgroup-manager", "cgroupfs", "--events-backend", "file", "--runtime", "runc", "--tmpdir", f"{scratch}/tmp"]
+    settings = podman_env(scratch)
+    podman = lambda *arguments: run("podman", *arguments, env=dict(os.environ, **settings))
+    load, run_native, pull, run_foreign = commands("podman")[0]
     name = f"byteorder:{version()}"
-    loaded = run(*podman, "load", "-i", archive)
+    loaded = run(*typed(settings, load), cwd=release.folder)
     check(loaded.returncode == 0 and f"Loaded image: docker.io/library/{name}\n" in loaded.stdout,
-          f"podman load -i {os.path.basename(archive)} said {loaded.stdout + loaded.stderr!r}")
-    # It loads this machine's own image alone, as the README says.
-    listed = run(*podman, "images", "--format", "{{.Repository}}:{{.Tag}}").stdout.split()
-    arch = run(*podman, "image", "inspect", "--format", "{{.Architecture}}", name).stdout.strip()
+          f"README.md: '{load}' said {loaded.stdout + loaded.stderr!r}")
+    listed = podman("images", "--format", "{{.Repository}}:{{.Tag}}").stdout.split()
+    arch = podman("image", "inspect", "--format", "{{.Architecture}}", name).stdout.strip()
     check(listed == [f"docker.io/library/{name}"] and arch == native.oci,
           f"podman load gave {listed}, of the architecture {arch!r}")
-    image = [*RUN, "--platform", "linux/" + native.oci, name]
-    report_cases(native, podman + image, ["input-at-end"], " in podman")
-    report_cases(native, podman + image[:1] + ["-i"] + image[1:], ["characters-waiting"], " in podman -i")
+    report_cases(native, typed(settings, run_native), ["terminal"], f" in podman: '{run_native}'")
+    image = typed(settings, f"podman run --rm {name}")
+    report_cases(native, image, ["input-at-end"], " in podman")
+    report_cases(native, typed(settings, f"podman run --rm -i {name}"), ["characters-waiting"], " in podman -i")
     if not foreign:
         return
     oci = foreign.oci.split(",")[0]
-    # As the README says: podman takes another's image from the archive, under the same name.
-    pulled = run(*podman, "pull", "--quiet", "--platform", f"linux/{oci}", f"oci-archive:{archive}")
-    if not check(pulled.returncode == 0, f"podman pull --platform linux/{oci} said {pulled.stderr!r}"):
+    pulled = run(*typed(settings, pull), cwd=release.folder)
+    foreign_name = run_foreign.split()[-1]
+    if not check(pulled.returncode == 0 and foreign_name == f"byteorder:{version()}-{oci.replace('/', '-')}",
+                 f"README.md: '{pull}' said {pulled.stderr!r}, and the README runs it as {foreign_name}"):
         return
+    arches = {n: podman("image", "inspect", "--format", "{{.Architecture}}", n).stdout.strip() for n in (name, foreign_name)}
+    check(arches == {name: native.oci, foreign_name: oci.split("/")[0]},
+          f"after '{pull}', the images' architectures are {arches}")
+    report_cases(native, typed(settings, run_native), ["terminal"], f" in podman, after '{pull}'")
     entrypoint = json.dumps(["/qemu", "-cpu", foreign.cores.split(",")[0], *ENTRYPOINT])
-    report_cases(foreign, podman + [*RUN, "--platform", f"linux/{oci}", *qemu_bound(foreign), "--entrypoint", entrypoint,
-                                    name], ["input-at-end"], f" in podman, as linux/{oci} under qemu")
+    report_cases(foreign, typed(settings, " ".join(["podman", *RUN, "--platform", f"linux/{oci}", *qemu_bound(foreign),
+                                                    "--entrypoint", f"'{entrypoint}'", foreign_name])),
+                 ["input-at-end"], f" in podman, as linux/{oci} under qemu")
 
 
 def qemu_bound(platform):
@@ -192,50 +225,68 @@ def tag(oci):
 
 
 def check_docker(release, archive, images, native, foreign):
-    """Docker with its classic image store, which keeps one platform a name
-    (Debian's docker.io, started here with no network of its own), loads the
-    archive by its Docker manifest, each image by its tag(); the native
-    one gives the report, with its input at an end and, through -i, after
-    one key, and FOREIGN's under the host's qemu bound in. containerd, beneath
-    it, imports the whole index as byteorder:VERSION, as a Docker with
-    containerd's image store loads it."""
+    """The README's Docker commands, as written, for the kind of Docker at
+    hand: Debian's docker.io, whose classic image store keeps one platform
+    a name, started here with no network of its own and RUN's limits as its
+    defaults. It loads the archive by its Docker manifest, each image by
+    its tag(); the README's run of this machine's image gives the report in
+    a terminal, with its input at an end, and, through -i, after one key;
+    the foreign image it names gives it under the host's qemu bound in.
+    containerd, beneath it, imports the whole index under the one name
+    that the README's commands for a Docker with containerd's image store
+    run. Whatever the daemon leaves mounted in its scratch folder is
+    unmounted once it has ended."""
     scratch = release.scratch("oci-docker")
     os.makedirs(scratch)
     socket = f"unix://{scratch}/docker.sock"
+    settings = {"DOCKER_HOST": socket}
+    (_, containerd_run, _), (load, run_native, run_foreign) = commands("docker")
     with open(os.path.join(scratch, "dockerd.log"), "w") as log:
         daemon = subprocess.Popen(["dockerd", "--host", socket, "--data-root", f"{scratch}/data", "--exec-root",
                                    f"{scratch}/exec", "--pidfile", f"{scratch}/dockerd.pid", "--storage-driver", "vfs",
                                    "--exec-opt", "native.cgroupdriver=cgroupfs", "--bridge", "none", "--iptables=false",
-                                   "--ip-forward=false", "--ip-masq=false"], stdout=log, stderr=subprocess.STDOUT)
+                                   "--ip-forward=false", "--ip-masq=false", "--default-ulimit", "nofile=1024:1024",
+                                   "--default-ulimit", "nproc=1024:1024"], stdout=log, stderr=subprocess.STDOUT)
     try:
-        docker = ["docker", "--host", socket]
         for _ in range(120):
-            started = run(*docker, "version")
+            started = run("docker", "version", env=dict(os.environ, **settings))
             if started.returncode == 0 or daemon.poll() is not None:
                 break
             time.sleep(0.5)
         if not check(started.returncode == 0, f"dockerd did not start: {open(log.name).read()[-2000:]}"):
             return
-        loaded = run(*docker, "load", "-i", archive)
+        loaded = run(*typed(settings, load), cwd=release.folder)
         wanted = [f"Loaded image: {tag(oci)}" for _, oci in images]
         check(loaded.returncode == 0 and loaded.stdout.splitlines() == wanted,
-              f"docker load -i {os.path.basename(archive)} said {loaded.stdout + loaded.stderr!r}, not {wanted}")
-        image = [*RUN, "--platform", f"linux/{native.oci}", tag(native.oci)]
-        report_cases(native, docker + image, ["input-at-end"], " in docker")
-        report_cases(native, docker + image[:1] + ["-i"] + image[1:], ["characters-waiting"], " in docker -i")
+              f"README.md: '{load}' said {loaded.stdout + loaded.stderr!r}, not {wanted}")
+        check(run_native.split()[-1] == tag(native.oci), f"README.md: '{run_native}' does not run {tag(native.oci)}")
+        report_cases(native, typed(settings, run_native), ["terminal"], f" in docker: '{run_native}'")
+        report_cases(native, typed(settings, f"docker run --rm {tag(native.oci)}"), ["input-at-end"], " in docker")
+        report_cases(native, typed(settings, f"docker run --rm -i {tag(native.oci)}"), ["characters-waiting"],
+                     " in docker -i")
         if foreign:
             oci = foreign.oci.split(",")[0]
-            report_cases(foreign, docker + [*RUN, "--platform", f"linux/{oci}", *qemu_bound(foreign), "--entrypoint",
-                                            "/qemu", tag(oci), "-cpu", foreign.cores.split(",")[0], *ENTRYPOINT],
+            check(run_foreign.split()[-1] == tag(oci), f"README.md: '{run_foreign}' does not run {tag(oci)}")
+            report_cases(foreign, typed(settings, " ".join(["docker", *RUN, *qemu_bound(foreign), "--entrypoint", "/qemu",
+                                                            tag(oci), "-cpu", foreign.cores.split(",")[0], *ENTRYPOINT])),
                          ["input-at-end"], f" in docker, as linux/{oci} under qemu")
         ctr = ["ctr", "--address", f"{scratch}/exec/containerd/containerd.sock", "--namespace", "byteorder"]
         imported = run(*ctr, "images", "import", "--all-platforms", archive)
         listed = [line.split()[:3] for line in run(*ctr, "images", "list").stdout.splitlines()[1:]]
         with tarfile.open(archive) as tar:
             index = json.load(tar.extractfile("index.json"))["manifests"][0]
-        wanted = [[f"docker.io/library/byteorder:{version()}", index["mediaType"], index["digest"]]]
+        wanted = [[f"docker.io/library/{containerd_run.split()[-1]}", index["mediaType"], index["digest"]]]
         check(imported.returncode == 0 and listed == wanted,
               f"containerd imports {listed} ({imported.stderr.strip()!r}), not {wanted}")
     finally:
         daemon.terminate()
         daemon.wait(60)
+        unmount_under(scratch)
+
+
+def unmount_under(folder):
+    """Unmounts whatever is mounted in FOLDER, the deepest first, so that it can be removed."""
+    with open("/proc/self/mountinfo") as mounts:
+        points = [line.split()[4].replace("\\040", " ") for line in mounts]
+    for point in sorted((p for p in points if p.startswith(folder + "/")), key=len, reverse=True):
+        subprocess.run(["umount", "--lazy", point], capture_output=True)

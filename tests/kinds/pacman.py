@@ -8,7 +8,7 @@ import os
 import re
 
 from platforms import ROOT, version
-from release_checks import changed_copy, check, check_static_package, run
+from release_checks import as_user, changed_copy, check, check_static_package, readme_blocks, run
 
 ENTRIES = [".BUILDINFO", ".MTREE", ".PKGINFO", "usr/", "usr/bin/", "usr/bin/byteorder", "usr/share/", "usr/share/licenses/",
            "usr/share/licenses/byteorder/", "usr/share/licenses/byteorder/LICENSE", "usr/share/man/",
@@ -52,6 +52,8 @@ def check_package(release, package, platform):
     if not check(all(t.returncode == 0 for t in trusted), f"{name}: pacman-key: {[t.stderr[-300:] for t in trusted]}"):
         return
 
+    check_readme_commands(release, package, config, scratch)
+
     changed = changed_copy(package, os.path.join(scratch, name))
     os.link(package + ".sig", changed + ".sig")
     refused = run(*pacman, "-U", changed)
@@ -68,3 +70,38 @@ def check_package(release, package, platform):
     left = sorted(os.path.relpath(os.path.join(d, f), root) for d, folders, files in os.walk(root)
                   for f in folders + files if not os.path.join(d, f).startswith(os.path.join(root, "var")))
     check(removed.returncode == 0 and not left, f"{name}: pacman -R said {removed.stderr!r} and left {left}")
+
+
+def check_readme_commands(release, package, config, scratch):
+    """The README's commands, as written, for the package they name, with
+    pacman-key's keyring one of the check's own, made as a system has it:
+    they trust KEYS, and the signature check passes the package with its
+    .sig beside it, and fails on a copy changed by one byte and on the
+    package without its .sig."""
+    commands = readme_blocks("tests/kinds/pacman.py runs")[0][:3]
+    name = os.path.basename(package)
+    if commands[2].split()[-1] != name + ".sig":
+        return
+    keyring = os.path.join(scratch, "user-gnupg")
+    tool = ["pacman-key", "--config", config, "--gpgdir", keyring]
+    env = as_user(scratch, **{"pacman-key": tool})
+    made = run(*tool, "--init")
+    if not check(made.returncode == 0, f"{name}: pacman-key --init said {made.stderr[-300:]!r}"):
+        return
+    copies = {copy: os.path.join(scratch, copy) for copy in ("signed", "changed", "unsigned")}
+    for copy, folder in copies.items():
+        os.makedirs(folder)
+        os.link(os.path.join(release.folder, "KEYS"), os.path.join(folder, "KEYS"))
+    os.link(package, os.path.join(copies["signed"], name))
+    os.link(package + ".sig", os.path.join(copies["signed"], name + ".sig"))
+    changed_copy(package, os.path.join(copies["changed"], name))
+    os.link(package + ".sig", os.path.join(copies["changed"], name + ".sig"))
+    os.link(package, os.path.join(copies["unsigned"], name))
+    for command in commands[:2]:
+        trusted = run("sh", "-c", command, cwd=copies["signed"], env=env)
+        check(trusted.returncode == 0, f"README.md: '{command}' said {trusted.stdout + trusted.stderr!r}")
+    said = {copy: run("sh", "-c", commands[2], cwd=folder, env=env) for copy, folder in copies.items()}
+    check(said["signed"].returncode == 0, f"README.md: '{commands[2]}' said {said['signed'].stdout + said['signed'].stderr!r}")
+    for copy in ("changed", "unsigned"):
+        check(said[copy].returncode != 0,
+              f"README.md: '{commands[2]}' passes the {copy} copy: {said[copy].stdout + said[copy].stderr!r}")

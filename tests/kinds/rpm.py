@@ -6,9 +6,10 @@ rpmlint."""
 
 import os
 import re
+import shutil
 
 from platforms import ROOT
-from release_checks import changed_copy, check, check_static_package, run
+from release_checks import as_user, changed_copy, check, check_static_package, readme_blocks, run
 
 # What the package holds, and the folders a system has before it (which its
 # filesystem package owns), which an empty root is given as it would be.
@@ -53,6 +54,10 @@ def check_rpm(release, package, platform):
     check(fields[:1] == [platform.rpm], f"{name}: its architecture is {fields[:1]}, not {platform.rpm}")
     listed = run("rpm", "-qpl", package).stdout.split()
     check(listed == FILES, f"{name} holds {listed}")
+    # Its fields are true of it: no compiler flags, no build host's platform, the program's three verdicts.
+    said = run("rpm", "-qp", "--qf", "%{OPTFLAGS}|%{PLATFORM}|%{DESCRIPTION}", package).stdout.split("|")
+    check(said[:2] == ["", ""] and all(v in " ".join(said[2].split()) for v in ("(little-endian)", "(big-endian)", "or neither")),
+          f"{name}: its Optflags, Platform and description are {said}")
     requires = run("rpm", "-qp", "--requires", package).stdout.splitlines()
     check(requires and all(r.startswith("rpmlib(") for r in requires), f"{name} requires {requires}")
 
@@ -64,6 +69,8 @@ def check_rpm(release, package, platform):
           f"{name}: rpm -K with KEYS said {verified.stdout + verified.stderr!r}")
     changed = changed_copy(package, os.path.join(scratch, "changed.rpm"))
     check(rpm("-K", changed).returncode != 0, f"{name}: rpm -K passes a copy changed by one byte")
+
+    check_readme_commands(release, package, scratch)
 
     installed = rpm("-i", *([] if platform.family == "native" else ["--ignorearch"]), package)
     if not check(installed.returncode == 0, f"{name}: rpm -i said {installed.stdout + installed.stderr!r}"):
@@ -86,3 +93,34 @@ def check_rpm(release, package, platform):
                env=dict(os.environ, HOME=scratch))
     errors = re.findall(r"^\S+: E: .*$", lint.stdout, re.M)
     check(lint.returncode == 0 and not errors, f"{name}: rpmlint: {errors or lint.stdout[-1000:] + lint.stderr[-500:]}")
+
+
+def check_readme_commands(release, package, scratch):
+    """The README's commands, as written, for the .rpm they name: rpm takes
+    KEYS, in a home of its own (where Debian's rpm keeps its database), and
+    the signature check passes the package and fails on a copy whose
+    signature was removed and on one with a byte changed."""
+    commands = readme_blocks("tests/kinds/rpm.py runs")[0][:2]
+    name = os.path.basename(package)
+    if commands[1].split()[-1] != name:
+        return
+    home = os.path.join(scratch, "home")
+    env = dict(as_user(scratch), HOME=home)
+    copies = {}
+    for copy in ("signed", "unsigned", "changed"):
+        copies[copy] = os.path.join(scratch, copy)
+        os.makedirs(copies[copy])
+        os.link(os.path.join(release.folder, "KEYS"), os.path.join(copies[copy], "KEYS"))
+    os.link(package, os.path.join(copies["signed"], name))
+    shutil.copy(package, copies["unsigned"])
+    unsigned = run("rpmsign", "--delsign", os.path.join(copies["unsigned"], name), env=env)
+    changed_copy(package, os.path.join(copies["changed"], name))
+    os.makedirs(home)
+    imported = run("sh", "-c", commands[0], cwd=copies["signed"], env=env)
+    check(imported.returncode == 0, f"README.md: '{commands[0]}' said {imported.stdout + imported.stderr!r}")
+    said = {copy: run("sh", "-c", commands[1], cwd=folder, env=env) for copy, folder in copies.items()}
+    check(said["signed"].returncode == 0 and said["signed"].stdout.strip().endswith("digests signatures OK"),
+          f"README.md: '{commands[1]}' said {said['signed'].stdout + said['signed'].stderr!r}")
+    for copy in ("unsigned", "changed"):
+        check(unsigned.returncode == 0 and said[copy].returncode != 0,
+              f"README.md: '{commands[1]}' passes the {copy} copy: {said[copy].stdout + said[copy].stderr!r}")
