@@ -296,6 +296,7 @@ def as_user(scratch, **tools):
     folder = os.path.join(scratch, "bin")
     os.makedirs(folder, exist_ok=True)
     for name, command in {"sudo": [], **tools}.items():
+        command = [shutil.which(command[0]), *command[1:]] if command else []  # the tool itself, not its stand-in
         with open(os.path.join(folder, name), "w") as stub:
             stub.write("#!/bin/sh\nexec " + " ".join(f"'{word}'" for word in command) + ' "$@"\n')
         os.chmod(os.path.join(folder, name), 0o755)

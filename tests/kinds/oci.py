@@ -267,7 +267,8 @@ def check_docker(release, archive, images, native, foreign):
         if foreign:
             oci = foreign.oci.split(",")[0]
             check(run_foreign.split()[-1] == tag(oci), f"README.md: '{run_foreign}' does not run {tag(oci)}")
-            report_cases(foreign, typed(settings, " ".join(["docker", *RUN, *qemu_bound(foreign), "--entrypoint", "/qemu",
+            report_cases(foreign, typed(settings, " ".join(["docker", *RUN, "--platform", f"linux/{oci}", *qemu_bound(foreign),
+                                                            "--entrypoint", "/qemu",
                                                             tag(oci), "-cpu", foreign.cores.split(",")[0], *ENTRYPOINT])),
                          ["input-at-end"], f" in docker, as linux/{oci} under qemu")
         ctr = ["ctr", "--address", f"{scratch}/exec/containerd/containerd.sock", "--namespace", "byteorder"]
