@@ -117,6 +117,10 @@ def main(mingw_gcc, mips_gcc):
              ["notices", cross], 0, [words("they will give anyone who has this program"),
                                      re.compile(r"Debian's source package glibc 2\.\d+-[\w.+~]+(?<!cross\d),"),
                                      re.compile(r"snapshot\.debian\.org/package/glibc/2\.\d+-[\w.+~]+(?<!cross\d)/")])
+        case("a cross compiler's libgcc, built from another gcc-12 than the source read: the same upstream tarball",
+             ["notices", cross], 0, [re.compile(r"The\snotices\sof\slibgcc-12-dev-mips-cross\sare\sread\sfrom\sgcc-12-source"
+                                                r"\s\S+\.\sIts\supstream\starball,\sgcc-12_12\.2\.0\.orig\.tar\.\w+,\sis\sthat\sof"
+                                                r"\sgcc-12\s12\.2\.0-\d+,\sfrom\swhich\slibgcc-12-dev-mips-cross\swas\sbuilt\.")])
         # What the program loads: a Debian release's package (for a .deb), or the system's glibc (for a tarball).
         for given, wanted in [("libc.so.6=libc6=2.41-12=amd64=trixie",
                                {"name": "libc6", "purl": "pkg:deb/debian/libc6@2.41-12?arch=amd64&distro=trixie",
