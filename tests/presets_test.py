@@ -1,0 +1,63 @@
+#!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 the byteorder authors
+# SPDX-License-Identifier: ISC
+"""CMakePresets.json agrees with cmake/platforms.txt: each preset of a
+platform names a row of the table, inherits the hidden preset of the row's
+family (which builds with that family's toolchain for the row its name
+names), is called by the row's title (cmake/downloads.txt) and says under
+what its tests run, and has a build, a test and a workflow preset of its
+name, the workflow's steps those three.
+
+    presets_test.py
+"""
+
+import json
+import os
+import re
+import sys
+
+from platforms import ROOT, platforms
+
+UNDER = {"linux-gnu": "qemu", "mingw-w64": "Wine"}
+
+
+def main():
+    presets = json.load(open(os.path.join(ROOT, "CMakePresets.json")))
+    rows = {p.name: p for p in platforms()}
+    with open(os.path.join(ROOT, "cmake", "downloads.txt")) as lines:
+        titles = {f[0]: f[2] for f in (re.split(r"\s{2,}", l.strip(), maxsplit=2) for l in lines
+                                        if l.strip() and not l.startswith("#")) if f[1] == "title"}
+    configure = {p["name"]: p for p in presets["configurePresets"]}
+    builds = {p["name"] for p in presets["buildPresets"]}
+    tests = {p["name"] for p in presets["testPresets"]}
+    workflows = {p["name"]: [(s["type"], s["name"]) for s in p["steps"]] for p in presets["workflowPresets"]}
+    faults = []
+    for family, under in UNDER.items():
+        hidden = configure.get(family, {})
+        if not (hidden.get("hidden") and hidden.get("toolchainFile") == f"${{sourceDir}}/cmake/{family}.cmake"
+                and hidden.get("cacheVariables", {}).get("BYTEORDER_PLATFORM") == "${presetName}"):
+            faults.append(f"the hidden preset {family} does not build a row of that family with cmake/{family}.cmake")
+    for name, preset in configure.items():
+        if preset.get("inherits") not in UNDER:
+            continue
+        row = rows.get(name)
+        wanted = f"{titles.get(name)}; tests under {UNDER[preset['inherits']]}"
+        if row is None:
+            faults.append(f"the preset {name} names no row of cmake/platforms.txt")
+        elif row.family != preset["inherits"]:
+            faults.append(f"the preset {name} inherits {preset['inherits']}, and its row's family is {row.family}")
+        elif preset.get("displayName") != wanted:
+            faults.append(f"the preset {name} is called {preset.get('displayName')!r}, not {wanted!r}")
+        if name not in builds or name not in tests:
+            faults.append(f"the preset {name} has no build preset or no test preset of its name")
+        if workflows.get(name) != [("configure", name), ("build", name), ("test", name)]:
+            faults.append(f"the workflow {name} does not configure, build and test with the presets of its name")
+    for fault in faults:
+        print(f"FAIL: CMakePresets.json: {fault}")
+    if not faults:
+        print("ok: CMakePresets.json agrees with cmake/platforms.txt")
+    return 1 if faults else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
