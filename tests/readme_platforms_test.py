@@ -3,7 +3,7 @@
 # SPDX-License-Identifier: ISC
 """The table of platforms in doc/platforms.md says of each platform what
 cmake/platforms.txt says it must print and which downloads the release makes
-of it, and lists every platform once; the README's Download table says which
+of it, and lists every platform once; the README's table of every file says which
 Debian releases each package is for.
 
     readme_platforms_test.py README PLATFORMS_DOC PLATFORMS
@@ -38,7 +38,7 @@ def main(readme, document, platforms):
                 return f"FAIL: {document} lists {name} twice"
             listed[name] = [cell.strip() for cell in match.groups()[1:]]
 
-    # The Download table says which Debian releases each package is for.
+    # The table of every file says which Debian releases each package is for.
     with open(readme) as text:
         cells = dict(re.findall(r"^\| `([^`]+\.deb)` \| ([^|]+) \|", text.read(), re.M))
     wanted = {"12,13": "Debian 12 and 13", "12": "Debian 12 only", "13": "Debian 13 "}
@@ -46,7 +46,7 @@ def main(readme, document, platforms):
         if "deb" in p.release.split(","):
             deb = next((f for f in cells if f.endswith(f"_{p.debian}.deb")), None)
             if deb is None or not cells[deb].startswith(wanted[p.debians]):
-                return f"FAIL: the Download table's package for {p.debian} is not said to be for {wanted[p.debians]!r}"
+                return f"FAIL: the table of every file's package for {p.debian} is not said to be for {wanted[p.debians]!r}"
 
     if listed != expected:
         wrong = sorted(n for n in expected.keys() | listed.keys() if listed.get(n) != expected.get(n))

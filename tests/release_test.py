@@ -2,7 +2,7 @@
 # SPDX-FileCopyrightText: 2026 the byteorder authors
 # SPDX-License-Identifier: ISC
 """Checks a release that tools/release made: every file there and listed in
-SHA256SUMS and in the README's Download table, the source archive building
+SHA256SUMS and in the README's table of every file, the source archive building
 and passing its tests with the README's commands, the SBOMs valid, and
 each download as its kind's checker, tests/kinds/KIND.py, says: what it
 holds, its README and licence, its program hardened and giving its report
@@ -168,7 +168,7 @@ def check_signatures(folder, archive, scratch, readme, whole=True):
             check(result.returncode != 0, "SHA256SUMS.minisig: a copy changed by one byte verifies")
 
     # The README's commands, as written, where a user has the release's files, its KEYS among them.
-    commands = readme_block(readme, "tests/release_test.py runs each command of the block below")
+    commands = readme_block(readme, "tests/release_test.py runs each command below")
     user = os.path.join(scratch, "user")
     os.makedirs(user)
     for name in os.listdir(folder):
@@ -249,9 +249,9 @@ def main(folder, roots, *only):
         check(open(os.path.join(folder, key), "rb").read() == open(os.path.join(ROOT, key), "rb").read(),
               f"the release's {key} is not the source tree's")
     readme = open(os.path.join(ROOT, "README.md")).read()
-    listed = set(re.findall(r"^\| `([^`]+)` \|", readme.split("## Download\n", 1)[1].split("\n## ", 1)[0], re.M))
+    listed = set(re.findall(r"^\| `([^`]+)` \|", readme.split("## Every file\n", 1)[1].split("\n## ", 1)[0], re.M))
     table = (present - sboms - besides) | {"FILE.cdx.json"} | {"FILE" + e for beside in endings.values() for e in beside}
-    check(only or listed == table, f"README's Download table lists {sorted(listed - table)} beyond the release,"
+    check(only or listed == table, f"README's table of every file lists {sorted(listed - table)} beyond the release,"
           f" and not {sorted(table - listed)}")
     # The files a download's README may name: those of the whole release, though only some rows were made.
     names = ({file for _, _, file in listing} | {file + ".cdx.json" for _, kind, file in listing if kind != "source"}
