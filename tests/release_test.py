@@ -141,7 +141,7 @@ def check_signatures(folder, archive, scratch, readme, whole=True):
         subprocess.run(["gpg", "--dearmor"], stdin=keys, stdout=out, env=env, check=True)
     named = re.search(r"fingerprint\s+`([0-9A-F ]+)`", readme)
     fingerprint = named.group(1).replace(" ", "") if named else None
-    # The fingerprint as a command takes it (pacman-key --lsign-key) is the same key's.
+    # The fingerprint as a command takes it, in one word, is the same key's.
     spelt = set(re.findall(r"\b[0-9A-F]{40}\b", readme))
     check(fingerprint and spelt <= {fingerprint}, f"the README names keys {sorted(spelt - {fingerprint})} beside {fingerprint}")
     minisign_key = re.search(r"minisign: `(RW[\w+/=]+)`", readme)

@@ -1,8 +1,26 @@
 # SPDX-FileCopyrightText: 2026 the byteorder authors
 # SPDX-License-Identifier: ISC
-"""The checker of the deb kind: a Debian package (tools/kinds/deb.sh), checked
-whole on the oldest Debian release it is for, and installed, run and purged
-on each later one, in a root of each release that tools/debian-root made."""
+"""The checker of the deb kind: a Debian package (tools/kinds/deb.sh), in a
+root of each Debian release it is for, made by tools/debian-root.
+
+What it proves:
+- The package says its architecture and a Depends on libc6.
+- lintian -I finds nothing in it, and hardening-check says yes to all it can
+  prove of its program.
+- In a root of the oldest Debian release it is for, with its architecture
+  enabled, apt installs it and, by its Depends, that architecture's libc6.
+- The program gives its report in every end-to-end case, under qemu, with
+  the root's own libraries; qemu is run by name, as nothing is registered
+  with binfmt_misc.
+- Its manual page shows with man, and its copyright file names what its
+  SBOM says is linked.
+- A purge leaves nothing of it, and what it brought in is purged too, so
+  that the roots stay as they were.
+- Where it is for Debian 13 too, the same holds there, with its input at an
+  end.
+- Where the archive lists an architecture's libc6 but serves no file of it,
+  the check says so by name, as a fact about the archive.
+"""
 
 import os
 import re

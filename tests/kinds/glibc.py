@@ -1,7 +1,19 @@
 # SPDX-FileCopyrightText: 2026 the byteorder authors
 # SPDX-License-Identifier: ISC
 """The checker of the glibc kind: a tarball of a program linked dynamically
-against glibc (tools/kinds/glibc.sh), for the processors musl has no port to."""
+against glibc (tools/kinds/glibc.sh), for the processors musl has no port to.
+
+What it proves:
+- The tarball's folder, README and licence, as for every Linux tarball.
+- Its program is as hardened as a package's, as its README says.
+- Its README names the newest glibc that the program's symbols ask for, and
+  its SBOM names that glibc as loaded.
+- What its README says of its relocations holds of its segments: the
+  addresses bound by name that lie past its RELRO part, and a segment both
+  writable and executable.
+- It gives its report in every end-to-end case under qemu, with the cross
+  compiler's glibc, on each oldest core its row claims.
+"""
 
 import os
 import re

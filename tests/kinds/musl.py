@@ -1,8 +1,21 @@
 # SPDX-FileCopyrightText: 2026 the byteorder authors
 # SPDX-License-Identifier: ISC
 """The checker of the musl kind: a tarball of a program linked statically
-against musl (tools/kinds/musl.sh); and, for this machine's own row, the
-README's install and removal by hand, in a fresh Debian root."""
+against musl (tools/kinds/musl.sh).
+
+What it proves:
+- The tarball holds one folder, owned by root and dated by the release,
+  with the program, its manual page, a README and the licence.
+- The README's lines are under 80 columns, its example is what the program
+  prints, and its checksum and minisign commands work as written.
+- The program is stripped and static, with no loader and no RELRO, a static
+  PIE where the row's flags ask for one, and a stack that cannot execute.
+- It gives its report in every end-to-end case under qemu on each oldest
+  core its row claims, and stops at once on the cores it is not for.
+- For this machine's own row, the README's install and removal commands
+  work as written, as root, in a fresh Debian root: the program then runs
+  by its name, its manual page shows, and the removal leaves neither.
+"""
 
 import os
 import re

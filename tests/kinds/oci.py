@@ -1,9 +1,29 @@
 # SPDX-FileCopyrightText: 2026 the byteorder authors
 # SPDX-License-Identifier: ISC
 """The checker of the oci kind: the archive of the musl programs' container
-images (tools/kinds/oci.sh), read with skopeo, each image taken out of it
-and its entrypoint run under qemu, and the archive loaded and run by podman
-and by Docker as a user would."""
+images (tools/kinds/oci.sh), read with skopeo, and loaded and run by podman
+and by Docker as a user would.
+
+What it proves:
+- The archive is an OCI layout owned by root and dated by the release, each
+  blob named by its digest, with Docker's own manifest beside the index.
+- skopeo reads its index as an image for each OCI platform of the table, in
+  its order, named byteorder:VERSION.
+- Each image says its platform, the program as its entrypoint, and the
+  release's version, licences, commit, description and time in its labels.
+- Each holds one layer, owned by root, of the tarball's program, manual
+  page and licence alone; its entrypoint gives the report under qemu.
+- The README's podman and Docker commands work as written, each run of
+  this machine's image in a terminal.
+- podman loads this machine's image alone; the README's pull of another
+  platform's gives it a name of its own, and the native image still runs.
+- Debian's Docker, with its classic store, loads each image as
+  byteorder:VERSION-PLATFORM; the native image and another platform's run.
+- Its containerd imports the index whole as byteorder:VERSION, the name
+  that a Docker with containerd's image store runs.
+- Another platform's image runs under this machine's qemu, bound into the
+  container, as nothing is registered with binfmt_misc.
+"""
 
 import datetime
 import hashlib

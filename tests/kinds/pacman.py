@@ -1,8 +1,20 @@
 # SPDX-FileCopyrightText: 2026 the byteorder authors
 # SPDX-License-Identifier: ISC
 """The checker of the pacman kind: an Arch Linux package of a row's static
-musl program, with its detached signature (tools/kinds/pacman.sh), proven
-with pacman itself in an empty root that trusts the release key alone."""
+musl program, with its detached signature (tools/kinds/pacman.sh).
+
+What it proves:
+- The package holds the program, its manual page and its licence alone,
+  says the row's architecture and depends on nothing.
+- pacman, set to SigLevel = Required with a keyring that trusts the release
+  key alone, installs it into an empty root, and refuses a changed copy.
+- The README's pacman-key commands work as written: the check passes the
+  package, and fails on a changed copy and on the package without its .sig.
+- Its program and licence are those of the row's musl tarball, and the
+  program gives its report under qemu on the row's oldest core.
+- pacman -Qkk finds nothing changed, and pacman -R leaves nothing but
+  pacman's own database.
+"""
 
 import os
 import re

@@ -1,8 +1,22 @@
 # SPDX-FileCopyrightText: 2026 the byteorder authors
 # SPDX-License-Identifier: ISC
 """The checker of the rpm kind: an .rpm of a row's static musl program
-(tools/kinds/rpm.sh), proven with rpm itself in an empty root, and with
-rpmlint."""
+(tools/kinds/rpm.sh).
+
+What it proves:
+- The package says the row's architecture, holds the program, its manual
+  page and its licence, and requires nothing but rpm's own features.
+- It records no compiler flags nor build platform, and its description
+  names all three verdicts.
+- In an empty root that trusts KEYS alone, rpm -K says its signature is
+  good, and fails on a copy with one byte changed.
+- The README's commands work as written: the signature check passes the
+  package, and fails on an unsigned copy and on a changed one.
+- rpm -i installs it; its program and licence are the musl tarball's, and
+  the program gives its report under qemu on the row's oldest core.
+- rpm -V finds nothing changed, and rpm -e leaves the root as it was.
+- rpmlint finds no error but the static link, which is the point.
+"""
 
 import os
 import re

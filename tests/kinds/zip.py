@@ -1,7 +1,17 @@
 # SPDX-FileCopyrightText: 2026 the byteorder authors
 # SPDX-License-Identifier: ISC
 """The checker of the zip kind: a Windows program in a zip, with its README
-and licence as Windows text (tools/kinds/zip.sh), run under Wine."""
+and licence as Windows text (tools/kinds/zip.sh), run under Wine.
+
+What it proves:
+- The zip holds one folder with the program, README.txt and LICENSE.txt,
+  dated by the release.
+- The README's lines end in CR LF and are under 80 columns, and its example
+  is what the program prints.
+- The program imports only Windows' own DLLs, and takes printf from msvcrt.
+- It carries ASLR and DEP, and a version resource that names the project.
+- It gives its report in every end-to-end case under Wine.
+"""
 
 import os
 import time

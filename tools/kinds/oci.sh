@@ -3,6 +3,7 @@
 # shellcheck shell=bash disable=SC2154 # tools/release gives the rows made, $download, its helpers and their state
 # The file: byteorder-@VERSION@-oci.tar
 # Shown as: container image
+# Get it (5): Docker, Podman | `byteorder-@VERSION@-oci.tar` | `docker load -i byteorder-@VERSION@-oci.tar && docker run --rm -it byteorder:@VERSION@`
 # An OCI image layout in a tar, as docker load, podman load and skopeo read
 # it: one image index, named byteorder:VERSION, with an image for each OCI
 # platform of the rows, and Docker's own list of the images beside it. Each
