@@ -288,6 +288,16 @@ def readme_blocks(marker):
             for block in re.findall(r"^ *```\n(.*?)^ *```$", part, re.M | re.S)]
 
 
+def get_it(kind):
+    """The command of the README's first table, the row that KIND's maker
+    gives it, as a user types it: its cell's first command."""
+    text = open(os.path.join(ROOT, "README.md")).read()
+    maker = open(os.path.join(ROOT, "tools", "kinds", f"{kind}.sh")).read()
+    system = re.search(r"^# Get it \(\d+\): ([^|]+) \|", maker, re.M).group(1)
+    row = re.search(rf"^\| {re.escape(system)} \| [^\n]*\| `([^`]+)`[^|\n]* \|$", text, re.M)
+    return row.group(1) if row else None
+
+
 def as_user(scratch, **tools):
     """An environment in which a README's commands run as written: sudo
     runs its command as the checker, and each TOOL (a name, given as the

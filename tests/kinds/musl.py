@@ -23,7 +23,7 @@ import shutil
 import tarfile
 
 from platforms import ROOT, version
-from release_checks import check, check_linux_tarball, check_runs, in_root, report_cases
+from release_checks import check, check_linux_tarball, check_runs, get_it, in_root, report_cases
 
 
 def checks(release, files):
@@ -38,7 +38,24 @@ def checks(release, files):
             with release.holding(root):
                 check_by_hand(path, platform, root)
         tasks.append((f"{os.path.basename(path)} installed by hand", by_hand))
+        tasks.append((f"{os.path.basename(path)} as the README's first table runs it",
+                      lambda: check_get_it(release, path, platform)))
     return tasks
+
+
+def check_get_it(release, archive, platform):
+    """The README's command for any other Linux, as written, in a folder
+    that holds the tarball it names: it unpacks the tarball and runs the
+    program, which gives its report."""
+    command = get_it("musl")
+    folder = release.scratch("get-it")
+    os.makedirs(folder)
+    named = re.search(r"tar -xzf (\S+)", command or "")
+    if not check(named and named.group(1) == os.path.basename(archive),
+                 f"README.md: its command for any other Linux, {command!r}, does not unpack {os.path.basename(archive)}"):
+        return
+    os.link(archive, os.path.join(folder, named.group(1)))
+    report_cases(platform, ["sh", "-c", f'cd "$1" && {command}', "sh", folder], ["input-at-end"], f": '{command}'")
 
 
 def check_tarball(release, archive, platform):

@@ -18,7 +18,7 @@ import time
 import zipfile
 
 from platforms import ROOT, version
-from release_checks import RELEASED, check, check_licence, check_readme, report_cases, run
+from release_checks import RELEASED, check, check_licence, check_readme, get_it, report_cases, run
 
 
 def checks(release, files):
@@ -81,3 +81,20 @@ def check_windows(archive, platform, scratch, names, project, wine_prefix):
 
     wine = ["env", "WINEDEBUG=-all", f"WINEPREFIX={wine_prefix}", platform.emulator]
     report_cases(platform, wine + [program])
+    check_get_it(archive, platform, scratch, wine)
+
+
+def check_get_it(archive, platform, scratch, wine):
+    """The README's command for Windows, where it names this zip: Windows'
+    tar, which is libarchive's bsdtar, unpacks it, and the program it then
+    runs gives its report under Wine."""
+    command = get_it("zip")
+    unpack, _, start = (command or "").partition(" && ")
+    if unpack.split()[-1:] != [os.path.basename(archive)]:
+        return
+    folder = os.path.join(scratch, "get-it")
+    os.makedirs(folder)
+    os.link(archive, os.path.join(folder, os.path.basename(archive)))
+    unpacked = run("bsdtar", *unpack.split()[1:], cwd=folder)
+    check(unpacked.returncode == 0, f"README.md: '{unpack}' said {unpacked.stderr!r}")
+    report_cases(platform, wine + [os.path.join(folder, start.replace("\\", "/"))], ["input-at-end"], f": '{command}'")
