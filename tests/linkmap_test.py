@@ -156,7 +156,7 @@ def main(mingw_gcc, mips_gcc):
                 print(f"{'ok' if ok else 'FAIL'}   each image holds the program and its components: {held}")
                 failures += not ok
             case("a platform given two images", ["image-sbom", native, "1.0.0", f"linux/s390x={program}",
-                                                 f"linux/s390x={program}"], 1, ["more than one image for a platform"])
+                                                 f"linux/s390x={program}"], 1, ["more than one part for one platform"])
         with open(os.path.join(folder, "stdcxx.map"), "w") as file:
             file.write(linker_map(["/usr/lib/gcc/x86_64-linux-gnu/12/libstdc++.a(ios_init.o)"], ["main.o"]))
         case("an object no row covers", ["notices", os.path.join(folder, "stdcxx.map")], 1,

@@ -1,0 +1,83 @@
+# SPDX-FileCopyrightText: 2026 the byteorder authors
+# SPDX-License-Identifier: ISC
+"""The checker of the srpm kind: the source .rpm that each .rpm names
+(tools/kinds/srpm.sh).
+
+What it proves:
+- It holds the spec, the manual page, and for each .rpm of the release its
+  program, licence file and licences, and nothing else.
+- Each program and licence file is that of its row's musl tarball.
+- In an rpm database that trusts KEYS alone, rpm -K at the signature level
+  says its signature is good, and fails on a copy with one byte changed.
+- Each .rpm's Source RPM names it.
+- `rpmbuild --rebuild` of it gives this machine's .rpm again: the same
+  header, digest for digest, and the same payload.
+- Its SBOM names each architecture's program, by its digest.
+"""
+
+import json
+import os
+import tarfile
+
+from platforms import ROOT
+from release_checks import RELEASED, changed_copy, check, run, sha256
+
+
+def checks(release, files):
+    """The check of the source .rpm, given in FILES as (the rows it holds, its path), as (name, task)."""
+    (rows, package), = files
+    return [(os.path.basename(package), lambda: check_srpm(release, package, rows))]
+
+
+def check_srpm(release, package, rows):
+    """What the module's docstring lists."""
+    name = os.path.basename(package)
+    scratch = release.scratch(name)
+    os.makedirs(scratch)
+    arches = [p.rpm for p in rows]
+    listed = sorted(run("rpm", "-qpl", package).stdout.split())
+    wanted = sorted(["byteorder.spec", "byteorder.1.gz"] + [f"{what}.{arch}" for arch in arches
+                                                            for what in ("byteorder", "LICENSE", "licences")])
+    check(listed == wanted, f"{name} holds {listed}, not {wanted}")
+    unpacked = os.path.join(scratch, "unpacked")
+    os.makedirs(unpacked)
+    run("bsdtar", "-xf", package, cwd=unpacked)
+    for platform in rows:
+        tarball = release.files[platform.name, "musl"]
+        with tarfile.open(os.path.join(release.folder, tarball)) as tar:
+            for member in ("byteorder", "LICENSE"):
+                held = os.path.join(unpacked, f"{member}.{platform.rpm}")
+                check(os.path.exists(held) and open(held, "rb").read() ==
+                      tar.extractfile(f"{tarball[:-len('.tar.gz')]}/{member}").read(),
+                      f"{name}: its {member}.{platform.rpm} is not the {member} of {tarball}")
+        rpm = release.files[platform.name, "rpm"]
+        named = run("rpm", "-qp", "--qf", "%{SOURCERPM}", os.path.join(release.folder, rpm)).stdout
+        check(named == name, f"{rpm}: its Source RPM is {named!r}, not {name}")
+
+    env = dict(os.environ, HOME=scratch)
+    run("rpm", "--import", os.path.join(ROOT, "KEYS"), env=env)
+    verify = ["rpm", "-K", "--define", "_pkgverify_level signature"]
+    verified = run(*verify, package, env=env)
+    check(verified.returncode == 0 and verified.stdout.strip().endswith("digests signatures OK"),
+          f"{name}: rpm -K with KEYS said {verified.stdout + verified.stderr!r}")
+    changed = changed_copy(package, os.path.join(scratch, "changed.src.rpm"))
+    check(run(*verify, changed, env=env).returncode != 0, f"{name}: rpm -K passes a copy changed by one byte")
+
+    native = next((p for p in rows if p.family == "native"), None)
+    if native:
+        released = os.path.join(release.folder, release.files[native.name, "rpm"])
+        top = os.path.join(scratch, "rebuild")
+        rebuilt = run("rpmbuild", "--rebuild", "--target", f"{native.rpm}-linux", "--define", f"_topdir {top}",
+                      "--define", "_rpmfilename rebuilt.rpm", package, env=dict(env, SOURCE_DATE_EPOCH=str(RELEASED)))
+        again = os.path.join(top, "RPMS", "rebuilt.rpm")
+        if check(rebuilt.returncode == 0 and os.path.exists(again),
+                 f"{name}: rpmbuild --rebuild failed: {rebuilt.stderr[-1500:]}"):
+            fields = "%{SHA256HEADER} %{PAYLOADDIGEST} %{NAME}-%{VERSION}-%{RELEASE}.%{ARCH} %{LICENSE}"
+            said = [run("rpm", "-qp", "--qf", fields, path).stdout for path in (released, again)]
+            check(said[0] == said[1], f"{name}: rebuilt, it gives {said[1]!r}, where the release's .rpm is {said[0]!r}")
+
+    bom = json.load(open(package + ".cdx.json"))
+    digests = {c["bom-ref"]: [h["content"] for i in c["components"] if i["bom-ref"] == f"{c['bom-ref']}:byteorder"
+                              for h in i["hashes"]] for c in bom["components"]}
+    check(digests == {arch: [sha256(os.path.join(unpacked, f"byteorder.{arch}"))] for arch in arches},
+          f"{name}.cdx.json names the programs {digests}")
