@@ -18,6 +18,7 @@ What it proves:
 import json
 import os
 import tarfile
+from xml.etree import ElementTree
 
 from platforms import ROOT
 from release_checks import RELEASED, changed_copy, check, run, sha256
@@ -27,6 +28,18 @@ def checks(release, files):
     """The check of the source .rpm, given in FILES as (the rows it holds, its path), as (name, task)."""
     (rows, package), = files
     return [(os.path.basename(package), lambda: check_srpm(release, package, rows))]
+
+
+# The tags that differ between a package and its rebuild by their nature:
+# the signature and the digests of the header, and the cookie, which a
+# rebuild takes from the source .rpm.
+UNSHARED = {"Sigsize", "Sigmd5", "Dsaheader", "Rsaheader", "Sha1header", "Sha256header", "Openpgp", "Cookie"}
+
+
+def header(package):
+    """The tags of PACKAGE's header, by name, as rpm gives them, but UNSHARED."""
+    xml = ElementTree.fromstring(run("rpm", "-qp", "--xml", package).stdout or "<rpmHeader/>")
+    return {tag.get("name"): ElementTree.tostring(tag) for tag in xml if tag.get("name") not in UNSHARED}
 
 
 def check_srpm(release, package, rows):
@@ -72,9 +85,9 @@ def check_srpm(release, package, rows):
         again = os.path.join(top, "RPMS", "rebuilt.rpm")
         if check(rebuilt.returncode == 0 and os.path.exists(again),
                  f"{name}: rpmbuild --rebuild failed: {rebuilt.stderr[-1500:]}"):
-            fields = "%{SHA256HEADER} %{PAYLOADDIGEST} %{NAME}-%{VERSION}-%{RELEASE}.%{ARCH} %{LICENSE}"
-            said = [run("rpm", "-qp", "--qf", fields, path).stdout for path in (released, again)]
-            check(said[0] == said[1], f"{name}: rebuilt, it gives {said[1]!r}, where the release's .rpm is {said[0]!r}")
+            said = [header(path) for path in (released, again)]
+            differ = sorted(t for t in said[0].keys() | said[1].keys() if said[0].get(t) != said[1].get(t))
+            check(said[0] and not differ, f"{name}: rebuilt, its .rpm differs in {differ}")
 
     bom = json.load(open(package + ".cdx.json"))
     digests = {c["bom-ref"]: [h["content"] for i in c["components"] if i["bom-ref"] == f"{c['bom-ref']}:byteorder"
