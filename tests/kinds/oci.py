@@ -255,8 +255,8 @@ def check_docker(release, archive, images, native, foreign):
     the foreign image it names gives it under the host's qemu bound in.
     containerd, beneath it, imports the whole index under the one name
     that the README's commands for a Docker with containerd's image store
-    run, and runs this machine's image by it. Whatever the daemon leaves mounted in its scratch folder is
-    unmounted once it has ended."""
+    run, and runs this machine's image by it. Whatever the daemon leaves
+    mounted in its scratch folder is unmounted once it has ended."""
     scratch = release.scratch("oci-docker")
     os.makedirs(scratch)
     socket = f"unix://{scratch}/docker.sock"
