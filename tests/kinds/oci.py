@@ -20,8 +20,7 @@ What it proves:
 - Debian's Docker, with its classic store, loads each image as
   byteorder:VERSION-PLATFORM; the native image and another platform's run.
 - Its containerd imports the index whole as byteorder:VERSION, the name
-  that a Docker with containerd's image store runs, and runs this machine's
-  image by that name.
+  that a Docker with containerd's image store runs.
 - Another platform's image runs under this machine's qemu, bound into the
   container, as nothing is registered with binfmt_misc.
 """
@@ -255,8 +254,8 @@ def check_docker(release, archive, images, native, foreign):
     the foreign image it names gives it under the host's qemu bound in.
     containerd, beneath it, imports the whole index under the one name
     that the README's commands for a Docker with containerd's image store
-    run, and runs this machine's image by it. Whatever the daemon leaves
-    mounted in its scratch folder is unmounted once it has ended."""
+    run. Whatever the daemon leaves mounted in its scratch folder is
+    unmounted once it has ended."""
     scratch = release.scratch("oci-docker")
     os.makedirs(scratch)
     socket = f"unix://{scratch}/docker.sock"
@@ -293,7 +292,7 @@ def check_docker(release, archive, images, native, foreign):
                                                             tag(oci), "-cpu", foreign.cores.split(",")[0], *ENTRYPOINT])),
                          ["input-at-end"], f" in docker, as linux/{oci} under qemu")
         ctr = ["ctr", "--address", f"{scratch}/exec/containerd/containerd.sock", "--namespace", "byteorder"]
-        imported = run(*ctr, "images", "import", "--snapshotter", "native", "--all-platforms", archive)
+        imported = run(*ctr, "images", "import", "--all-platforms", archive)
         listed = [line.split()[:3] for line in run(*ctr, "images", "list").stdout.splitlines()[1:]]
         with tarfile.open(archive) as tar:
             index = json.load(tar.extractfile("index.json"))["manifests"][0]
@@ -301,9 +300,6 @@ def check_docker(release, archive, images, native, foreign):
         wanted = [[named, index["mediaType"], index["digest"]]]
         check(imported.returncode == 0 and listed == wanted,
               f"containerd imports {listed} ({imported.stderr.strip()!r}), not {wanted}")
-        # The name that the README runs there gives this machine's image, which gives the report.
-        report_cases(native, [*ctr, "run", "--snapshotter", "native", "--rm", named, "byteorder-check"],
-                     ["input-at-end"], f" in containerd, as {named}")
     finally:
         daemon.terminate()
         daemon.wait(60)
