@@ -48,7 +48,10 @@ function(check_flags kind flags result)
 	endif()
 endfunction()
 
-if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang" AND NOT WIN32)
+# WebAssembly takes none of them: its code cannot be overwritten, nor its
+# return addresses reached from its memory; it has no loader to bind, and
+# wasi-libc no stack protector's canary.
+if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang" AND NOT WIN32 AND NOT CMAKE_SYSTEM_PROCESSOR STREQUAL "wasm32")
 	# Options, not definitions, so that the compiler's own level is undone
 	# first; it needs the optimiser, which every configuration but Debug runs.
 	target_compile_options(byteorder_hardening INTERFACE

@@ -41,5 +41,6 @@ macro(byteorder_toolchain family)
 	set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 	set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-	find_program(emulator ${platform_emulator} NO_CACHE REQUIRED)
+	# An emulator of the project's own is in tools/, beside the toolchain files' folder.
+	find_program(emulator ${platform_emulator} HINTS ${CMAKE_CURRENT_LIST_DIR}/../tools NO_CACHE REQUIRED)
 endmacro()

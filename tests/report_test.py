@@ -4,7 +4,7 @@
 """Runs the real byteorder program against the streams it may meet.
 
     report_test.py --list
-    report_test.py --order little|big --digits 8|16 --newline lf|crlf
+    report_test.py --order little|big --digits 8|16 --newline lf|crlf [--no-sigpipe]
                    CASE -- [EMULATOR...] PROGRAM
 
 The expectations come from the build (the platform's row in
@@ -229,8 +229,9 @@ def output_pipe(command, config):
 def broken_pipe(process, err, config):
     """How the program must end when the reader of its output has gone: on
     Unix as cat does, by SIGPIPE and quietly (a shell in between says 141);
-    on Windows, which has no SIGPIPE, with the failed write's message."""
-    if config.newline == "crlf":
+    on Windows and under WASI, which have no SIGPIPE, with the failed
+    write's message."""
+    if config.newline == "crlf" or config.no_sigpipe:
         if process.returncode != 1 or not err.startswith("byteorder: write error: "):
             fail(f"exit status {process.returncode}, standard error {err!r}: not a write error")
     elif process.returncode not in (-signal.SIGPIPE, 128 + signal.SIGPIPE) or err:
@@ -349,6 +350,7 @@ def main():
     parser.add_argument("--order", choices=sorted(VERDICTS), required=True)
     parser.add_argument("--digits", type=int, choices=[8, 16], required=True)
     parser.add_argument("--newline", choices=["lf", "crlf"], required=True)
+    parser.add_argument("--no-sigpipe", action="store_true", help="the platform has no SIGPIPE (WASI)")
     parser.add_argument("case", choices=sorted(CASES))
     parser.add_argument("command", nargs="+", help="the program, after its emulator if any")
     config = parser.parse_args()
