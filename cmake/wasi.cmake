@@ -16,5 +16,6 @@ set(CMAKE_C_STANDARD_INCLUDE_DIRECTORIES /usr/include/${platform_triple})
 set(CMAKE_CXX_STANDARD_INCLUDE_DIRECTORIES /usr/include/${platform_triple})
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-L/usr/lib/${platform_triple}")
 set(CMAKE_CXX_STANDARD_LIBRARIES "-nostdlib++")
-set(CMAKE_EXECUTABLE_SUFFIX .wasm)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${emulator})
+# The binutils strip knows no WebAssembly; LLVM's does.
+set(CMAKE_STRIP /usr/bin/llvm-strip-14 CACHE FILEPATH "")

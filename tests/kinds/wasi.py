@@ -1,0 +1,72 @@
+# SPDX-FileCopyrightText: 2026 the byteorder authors
+# SPDX-License-Identifier: ISC
+"""The checker of the wasi kind: the program as a WebAssembly module for
+WASI preview 1, with its licence file beside it (tools/kinds/wasi.sh).
+
+What it proves:
+- wasm-validate finds the module valid.
+- It imports from wasi_snapshot_preview1 alone, and exports its memory and
+  its start.
+- Under node's WASI it gives the report in the end-to-end cases that WASI
+  can set up, and ends with status 0.
+- With a character that comes two seconds after the report, it waits for
+  it, and then ends with status 0.
+- Its licence file is LICENSE, then what its SBOM says is linked, with each
+  text its licences ask for.
+"""
+
+import os
+import re
+import subprocess
+import time
+
+from platforms import ROOT
+from release_checks import check, check_licence, report_cases, run
+from report_test import check_report
+
+RUNNER = os.path.join(ROOT, "tools", "wasi-run")
+# The cases whose streams node's WASI passes to the module as they are.
+CASES = ["input-at-end", "input-closed", "characters-waiting", "arguments-given", "output-pipe", "terminal"]
+
+
+def checks(release, files):
+    """The checks of the modules FILES, (row, path) each, as (name, task)."""
+    return [(os.path.basename(path), lambda p=platform, f=path: check_module(f, p)) for platform, path in files]
+
+
+def check_module(module, platform):
+    name = os.path.basename(module)
+    valid = run("wasm-validate", module)
+    check(valid.returncode == 0, f"{name}: wasm-validate said {valid.stderr.strip()!r}")
+    section = lambda which: run("wasm-objdump", "-x", "-j", which, module).stdout
+    imported = set(re.findall(r"<- (\w+)\.\w+$", section("Import"), re.M))
+    exported = set(re.findall(r'-> "(\w+)"$', section("Export"), re.M))
+    check(imported == {"wasi_snapshot_preview1"} and {"memory", "_start"} <= exported,
+          f"{name}: imports from {sorted(imported)}, exports {sorted(exported)}")
+    report_cases(platform, [RUNNER, module], CASES, " under node's WASI")
+    check_late_character(module, platform, name)
+    with open(module + ".LICENSE.txt") as licence:
+        check_licence(f"{name}.LICENSE.txt", licence.read(), module, module)
+
+
+def check_late_character(module, platform, name):
+    """The module writes its report, waits, and ends on a character that
+    comes two seconds later."""
+    process = subprocess.Popen([RUNNER, module], stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    try:
+        time.sleep(2)
+        waiting = process.poll() is None
+        out, err = process.communicate(b"x\n", timeout=60)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        out, err = process.communicate()
+        waiting = False
+    config = type("Config", (), {"order": platform.order, "digits": int(platform.digits), "line_ending": "\n"})
+    try:
+        check_report(out.decode(), config)
+        problem = None
+    except AssertionError as error:
+        problem = error
+    check(waiting and problem is None and process.returncode == 0 and not err,
+          f"{name}: with a character two seconds late, it {'waited' if waiting else 'did not wait'}, ended with"
+          f" status {process.returncode}, wrote {problem or 'the report'} and {err!r} on standard error")
