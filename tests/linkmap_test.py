@@ -6,7 +6,7 @@ the licence of the source that each linked object was built from, and an
 object whose source or licence cannot be found makes it fail, naming the
 object; each image of an images' SBOM holds its program and what it holds.
 
-    linkmap_test.py MINGW_GCC MIPS_GCC
+    linkmap_test.py MINGW_GCC MIPS_GCC WASM_CLANG
 """
 
 import json
@@ -65,7 +65,7 @@ def musl_link(folder, objects):
     return path
 
 
-def main(mingw_gcc, mips_gcc):
+def main(mingw_gcc, mips_gcc, wasm_clang):
     failures = 0
 
     def case(name, argv, status, wanted):
@@ -157,6 +157,17 @@ def main(mingw_gcc, mips_gcc):
                 failures += not ok
             case("a platform given two images", ["image-sbom", native, "1.0.0", f"linux/s390x={program}",
                                                  f"linux/s390x={program}"], 1, ["more than one part for one platform"])
+        # wasm-ld's map, and wasi-libc's objects by the sources their debug information names.
+        wasm = link(folder, "wasm", wasm_clang, FLOATS, "--target=wasm32-wasi", "-isystem", "/usr/include/wasm32-wasi",
+                    "-L/usr/lib/wasm32-wasi", "-Wl,--Map=wasm.map")
+        case("wasi-libc's printf, by its debug information: musl's, under the MIT licence", ["objects", "--sources", wasm], 0,
+             ["/usr/lib/wasm32-wasi/libc.a(printf.o): libc-top-half/musl/src/stdio/printf.c (MIT)",
+              "/usr/lib/wasm32-wasi/crt1-command.o: libc-bottom-half/crt/crt1-command.c (CC0-1.0)"])
+        case("wasi-libc's notices: CC0, MIT and musl's copyright", ["notices", wasm], 0,
+             [words("from Debian's package wasi-libc: CC0-1.0 AND"), "MIT: wasi-libc, libc-top-half/musl/src/", "Rich Felker"])
+        os.environ["BYTEORDER_WASI_LIBC_SOURCE_DIR"] = folder
+        case("a wasi-libc object whose source is not found", ["notices", wasm], 1, ["no source of /usr/lib/wasm32-wasi/"])
+        del os.environ["BYTEORDER_WASI_LIBC_SOURCE_DIR"]
         with open(os.path.join(folder, "stdcxx.map"), "w") as file:
             file.write(linker_map(["/usr/lib/gcc/x86_64-linux-gnu/12/libstdc++.a(ios_init.o)"], ["main.o"]))
         case("an object no row covers", ["notices", os.path.join(folder, "stdcxx.map")], 1,
