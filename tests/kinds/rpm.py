@@ -135,6 +135,7 @@ def check_readme_commands(release, package, scratch):
     said = {copy: run("sh", "-c", commands[1], cwd=folder, env=env) for copy, folder in copies.items()}
     check(said["signed"].returncode == 0 and said["signed"].stdout.strip().endswith("digests signatures OK"),
           f"README.md: '{commands[1]}' said {said['signed'].stdout + said['signed'].stderr!r}")
+    check(unsigned.returncode == 0, f"{name}: rpmsign --delsign said {unsigned.stderr!r}")
     for copy in ("unsigned", "changed"):
-        check(unsigned.returncode == 0 and said[copy].returncode != 0,
+        check(said[copy].returncode != 0,
               f"README.md: '{commands[1]}' passes the {copy} copy: {said[copy].stdout + said[copy].stderr!r}")

@@ -4,8 +4,8 @@
 (tools/kinds/srpm.sh).
 
 What it proves:
-- It holds the spec, the manual page, and for each .rpm of the release its
-  program, licence file and licences, and nothing else.
+- It holds rpmbuild's input, the manual page, and for each .rpm of the
+  release its program, licence file and licences, and nothing else.
 - Each program and licence file is that of its row's musl tarball.
 - In an rpm database that trusts KEYS alone, rpm -K at the signature level
   says its signature is good, and fails on a copy with one byte changed.
@@ -49,7 +49,7 @@ def check_srpm(release, package, rows):
     os.makedirs(scratch)
     arches = [p.rpm for p in rows]
     listed = sorted(run("rpm", "-qpl", package).stdout.split())
-    wanted = sorted(["byteorder.spec", "byteorder.1.gz"] + [f"{what}.{arch}" for arch in arches
+    wanted = sorted(["byteorder.rpmbuild", "byteorder.1.gz"] + [f"{what}.{arch}" for arch in arches
                                                             for what in ("byteorder", "LICENSE", "licences")])
     check(listed == wanted, f"{name} holds {listed}, not {wanted}")
     unpacked = os.path.join(scratch, "unpacked")

@@ -4,14 +4,13 @@
 # What the makers of the .rpm (rpm.sh) and of the source .rpm (srpm.sh)
 # share, which each sources.
 
-# rpm_spec TOP ARCH...: TOP/SPECS/byteorder.spec, packaging/byteorder.rpmbuild
+# rpmbuild_input TOP ARCH...: TOP/byteorder.rpmbuild, packaging/byteorder.rpmbuild
 # filled in for the release and the rpm architectures ARCH.
-rpm_spec() {
+rpmbuild_input() {
 	local top=$1
 	shift
-	mkdir -p "$top/SPECS"
 	quiet cmake -D VERSION="$version" -D CHANGED="$(date -u -d "@$SOURCE_DATE_EPOCH" '+%a %b %d %Y')" \
-		-D ARCHES="$*" -D IN="$source/packaging/byteorder.rpmbuild" -D OUT="$top/SPECS/byteorder.spec" \
+		-D ARCHES="$*" -D IN="$source/packaging/byteorder.rpmbuild" -D OUT="$top/byteorder.rpmbuild" \
 		-P "$source/cmake/fill.cmake"
 }
 

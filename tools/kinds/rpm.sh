@@ -19,11 +19,11 @@ cp "$folder/byteorder" "$top/SOURCES/byteorder.${row[rpm]}"
 cp "$folder/LICENSE" "$top/SOURCES/LICENSE.${row[rpm]}"
 licences "$dist/${file[${row[name]}.musl]}.cdx.json" >"$top/SOURCES/licences.${row[rpm]}"
 gzip -9n <"$folder/byteorder.1" >"$top/SOURCES/byteorder.1.gz"
-# The spec names every architecture's sources, as the source .rpm's does.
+# rpmbuild's input names every architecture's sources, as the source .rpm's does.
 # shellcheck disable=SC2046 # an architecture a word
-rpm_spec "$top" $("$source/tools/platforms" get --makes rpm rpm)
+rpmbuild_input "$top" $("$source/tools/platforms" get --makes rpm rpm)
 quiet rpmbuild -bb --target "${row[rpm]}-linux" --define "_topdir $top" --define "_rpmfilename $download" \
-	"$top/SPECS/byteorder.spec"
+	"$top/byteorder.rpmbuild"
 rpm_sign "$top/RPMS/$download"
 keep "$top/RPMS/$download" "$download"
 sbom "$work/${row[name]}/byteorder.map" "$folder/byteorder" "$top/RPMS/$download"

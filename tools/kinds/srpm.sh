@@ -3,7 +3,7 @@
 # shellcheck shell=bash disable=SC2154 # tools/release gives the rows made, $download, its helpers and their state
 # The file: byteorder-@VERSION@-1.src.rpm
 # Shown as: source .rpm
-# The source .rpm that each .rpm's Source RPM names: the spec, and each
+# The source .rpm that each .rpm's Source RPM names: rpmbuild's input, and each
 # .rpm's sources (its program, licence file and licences, the manual page),
 # from which `rpmbuild --rebuild --target ARCH-linux` makes the .rpm of
 # ARCH again. Signed with the release's OpenPGP key. tools/release runs
@@ -23,8 +23,8 @@ while read -ra made; do
 	arches+=("${made[1]}")
 	parts+=("${made[1]}=$dist/${file[${made[0]}.musl]}.cdx.json")
 done < <("$source/tools/platforms" get --makes srpm name rpm)
-rpm_spec "$top" "${arches[@]}"
-quiet rpmbuild -bs --define "_topdir $top" --define "source_package 1" "$top/SPECS/byteorder.spec"
+rpmbuild_input "$top" "${arches[@]}"
+quiet rpmbuild -bs --define "_topdir $top" --define "source_package 1" "$top/byteorder.rpmbuild"
 [[ -f $top/SRPMS/$download ]] || fail "rpmbuild made no $download"
 rpm_sign "$top/SRPMS/$download"
 keep "$top/SRPMS/$download" "$download"
