@@ -1,0 +1,293 @@
+#!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 the byteorder authors
+# SPDX-License-Identifier: ISC
+"""Opens byteorder's web page from disk in headless Chromium and headless
+Firefox ESR, and checks what a learner sees there.
+
+    browsers.py --order little|big --digits 8|16 PAGE.html SCREENSHOTS
+
+Each browser must show the exact report, wait, end on a key press and on
+the button, then say exit status 0; without JavaScript Promise Integration
+the program must end at once with status 0. The page may request nothing
+but itself (data: URLs aside), and log no error in its console. Each
+browser's screenshot of the ended page goes in SCREENSHOTS. It prints each
+failure and exits 1 on any. Run it where there is no network but loopback
+(`unshare --net`): the browsers talk to their drivers over loopback.
+
+Chromium is found on PATH (chromium, chromium-browser) or in BYTEORDER_CHROMIUM,
+its driver as chromedriver or BYTEORDER_CHROMEDRIVER; Firefox as firefox-esr,
+firefox or BYTEORDER_FIREFOX. Firefox serves WebDriver BiDi itself.
+"""
+
+import argparse
+import base64
+import json
+import os
+import pathlib
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+import websocket
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.by import By
+
+from report_test import check_report
+
+WAITING = "The program waits for one character"
+ENDED = "The program ended with exit status 0."
+# A browser without Promise Integration, as the page finds it.
+NO_PAUSING = "delete WebAssembly.Suspending; delete WebAssembly.promising;"
+# What the page shows, read at once: its report, its state, its note, and the cells.
+SHOWN = """return ((page) => ({report: page("report").textContent, state: page("state").textContent,
+    note: !page("note").hidden, button: !page("answer").hidden,
+    cells: [...page("cells").children].map((cell) => [...cell.children].map((part) => part.textContent))}))
+    ((id) => document.getElementById(id))"""
+AS_ROOT = hasattr(os, "geteuid") and os.geteuid() == 0
+TIMEOUT = 60
+
+
+def find(setting, *names):
+    found = os.environ.get(setting) or next(filter(None, map(shutil.which, names)), None)
+    if not found:
+        sys.exit(f"browsers: none of {', '.join(names)} is on PATH, and {setting} is not set")
+    return found
+
+
+def until(what, test, timeout=TIMEOUT):
+    """TEST's value, once it is true; fails with WHAT after TIMEOUT seconds."""
+    end = time.monotonic() + timeout
+    while True:
+        value = test()
+        if value:
+            return value
+        if time.monotonic() > end:
+            raise AssertionError(f"{what}, after {timeout} s")
+        time.sleep(0.05)
+
+
+class Chromium:
+    """Headless Chromium, driven by its chromedriver through Selenium."""
+
+    name = "Chromium"
+
+    def __init__(self, scratch):
+        options = webdriver.ChromeOptions()
+        options.binary_location = find("BYTEORDER_CHROMIUM", "chromium", "chromium-browser")
+        flags = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
+                 "--disable-component-update", "--disable-sync", "--window-size=900,1300",
+                 f"--user-data-dir={os.path.join(scratch, 'chromium')}"]
+        for flag in flags + (["--no-sandbox"] if AS_ROOT else []):
+            options.add_argument(flag)
+        options.set_capability("goog:loggingPrefs", {"browser": "ALL", "performance": "ALL"})
+        service = Service(find("BYTEORDER_CHROMEDRIVER", "chromedriver"), log_path=os.path.join(scratch, "chromedriver.log"))
+        self.driver = webdriver.Chrome(service=service, options=options)
+
+    def open(self, url):
+        self.driver.get(url)
+
+    def shown(self):
+        return self.driver.execute_script(SHOWN)
+
+    def key(self, text):
+        ActionChains(self.driver).send_keys(text).perform()
+
+    def click(self, id):
+        self.driver.find_element(By.ID, id).click()
+
+    def without_pausing(self):
+        self.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": NO_PAUSING})
+
+    def screenshot(self, path):
+        self.driver.save_screenshot(path)
+
+    def requests(self):
+        """The URL of each request that a page made, but the browser's own pages."""
+        urls = []
+        for entry in self.driver.get_log("performance"):
+            message = json.loads(entry["message"])["message"]
+            if message["method"] == "Network.requestWillBeSent" and \
+                    not message["params"].get("documentURL", "").startswith("chrome:"):
+                urls.append(message["params"]["request"]["url"])
+        return urls
+
+    def errors(self):
+        return [entry["message"] for entry in self.driver.get_log("browser") if entry["level"] == "SEVERE"]
+
+    def quit(self):
+        self.driver.quit()
+
+
+class Firefox:
+    """Headless Firefox, driven through the WebDriver BiDi that it serves itself."""
+
+    name = "Firefox"
+
+    def __init__(self, scratch):
+        profile = os.path.join(scratch, "firefox")
+        os.makedirs(profile)
+        prefs = {"browser.shell.checkDefaultBrowser": False, "browser.startup.page": 0, "app.update.disabledForTesting": True,
+                 "datareporting.policy.dataSubmissionEnabled": False, "toolkit.telemetry.reportingpolicy.firstRun": False,
+                 "browser.newtabpage.enabled": False, "network.connectivity-service.enabled": False}
+        with open(os.path.join(profile, "user.js"), "w") as user:
+            user.writelines(f"user_pref({json.dumps(k)}, {json.dumps(v)});\n" for k, v in prefs.items())
+        self.log_path = os.path.join(scratch, "firefox.log")
+        with open(self.log_path, "w") as log:
+            self.process = subprocess.Popen([find("BYTEORDER_FIREFOX", "firefox-esr", "firefox"), "--headless", "--no-remote",
+                                             "--profile", profile, "--remote-debugging-port=0"],
+                                            stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT)
+        address = until("Firefox said no WebDriver BiDi address", lambda: re.search(
+            r"WebDriver BiDi listening on (ws://\S+)", open(self.log_path).read()))
+        # Firefox refuses a connection that names an Origin.
+        self.socket = websocket.create_connection(address.group(1) + "/session", suppress_origin=True, timeout=TIMEOUT)
+        self.sent, self.events = 0, []
+        self.command("session.new", capabilities={})
+        self.context = self.command("browsingContext.getTree")["contexts"][0]["context"]
+        self.command("session.subscribe", events=["log.entryAdded", "network.beforeRequestSent"])
+
+    def command(self, method, **params):
+        self.sent += 1
+        self.socket.send(json.dumps({"id": self.sent, "method": method, "params": params}))
+        while True:
+            message = json.loads(self.socket.recv())
+            if message.get("id") == self.sent:
+                if "error" in message:
+                    raise AssertionError(f"Firefox: {method}: {message['error']}: {message.get('message')}")
+                return message["result"]
+            self.events.append(message)
+
+    def evaluate(self, expression):
+        return self.command("script.evaluate", expression=expression, target={"context": self.context},
+                            awaitPromise=False, serializationOptions={"maxObjectDepth": 4})["result"]
+
+    def open(self, url):
+        self.command("browsingContext.navigate", context=self.context, url=url, wait="complete")
+
+    def shown(self):
+        return plain(self.evaluate(f"(() => {{ {SHOWN} }})()"))
+
+    def key(self, text):
+        keys = [{"type": kind, "value": c} for c in text for kind in ("keyDown", "keyUp")]
+        self.command("input.performActions", context=self.context, actions=[{"type": "key", "id": "keys", "actions": keys}])
+
+    def click(self, id):
+        button = self.evaluate(f"document.getElementById({json.dumps(id)})")
+        origin = {"type": "element", "element": {"sharedId": button["sharedId"]}}
+        pointer = [{"type": "pointerMove", "x": 0, "y": 0, "origin": origin},
+                   {"type": "pointerDown", "button": 0}, {"type": "pointerUp", "button": 0}]
+        self.command("input.performActions", context=self.context,
+                     actions=[{"type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"}, "actions": pointer}])
+
+    def without_pausing(self):
+        self.command("script.addPreloadScript", functionDeclaration=f"() => {{ {NO_PAUSING} }}")
+
+    def screenshot(self, path):
+        shot = self.command("browsingContext.captureScreenshot", context=self.context, origin="document")
+        with open(path, "wb") as out:
+            out.write(base64.b64decode(shot["data"]))
+
+    def ours(self, method):
+        return [e["params"] for e in self.events if e.get("method") == method and
+                e["params"].get("context", e["params"].get("source", {}).get("context")) == self.context]
+
+    def requests(self):
+        return [params["request"]["url"] for params in self.ours("network.beforeRequestSent")]
+
+    def errors(self):
+        return [params.get("text") for params in self.ours("log.entryAdded") if params.get("level") == "error"]
+
+    def quit(self):
+        try:
+            self.command("session.end")
+        finally:
+            self.process.terminate()
+            self.process.wait(TIMEOUT)
+
+
+def plain(value):
+    """A BiDi remote value as Python's."""
+    kind, inner = value["type"], value.get("value")
+    if kind == "object":
+        return {key: plain(item) for key, item in inner}
+    if kind == "array":
+        return [plain(item) for item in inner]
+    return inner
+
+
+PLACES = ["most significant", "second most significant", "second least significant", "least significant"]
+
+
+def check_shown(shown, config):
+    """The report is exact, and the cells show its bytes' lines, each marked
+    with its byte's place in 0x12345678."""
+    check_report(shown["report"], config)
+    lines = [line.split(" : 0x") for line in shown["report"].splitlines()[3:]]
+    expected = [[address, "0x" + byte, PLACES["12345678".index(byte) // 2]] for address, byte in lines]
+    if shown["cells"] != expected:
+        raise AssertionError(f"the cells show {shown['cells']}, not {expected}")
+
+
+def showing(browser, test, what):
+    """What BROWSER shows, once TEST finds it so."""
+    return until(what, lambda: (lambda now: test(now) and now)(browser.shown()))
+
+
+def check_browser(kind, url, config, scratch, screenshots):
+    """The page in one browser; the problems found."""
+    browser = kind(scratch)
+    problems = []
+    try:
+        for answer in ("a key", "the button"):
+            browser.open(url)
+            shown = showing(browser, lambda now: WAITING in now["state"], "the program did not wait for a character")
+            check_shown(shown, config)
+            browser.key("x") if answer == "a key" else browser.click("answer")
+            showing(browser, lambda now: now["state"] == ENDED, f"after {answer}, the page did not say {ENDED!r}")
+        browser.screenshot(os.path.join(screenshots, f"{browser.name.lower()}.png"))
+        browser.without_pausing()
+        browser.open(url)
+        shown = showing(browser, lambda now: now["state"] == ENDED,
+                        f"without Promise Integration, the page did not say {ENDED!r}")
+        check_shown(shown, config)
+        if not shown["note"] or shown["button"]:
+            problems.append(f"{browser.name}: without Promise Integration, the page does not say why it did not wait")
+        beyond = sorted({u for u in browser.requests() if u != url and not u.startswith("data:")})
+        if beyond:
+            problems.append(f"{browser.name}: the page requested {beyond}")
+        errors = browser.errors()
+        if errors:
+            problems.append(f"{browser.name}: the console shows errors: {errors}")
+    except AssertionError as error:
+        problems.append(f"{browser.name}: {error}")
+    finally:
+        browser.quit()
+    return problems
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--order", choices=("little", "big"), required=True)
+    parser.add_argument("--digits", type=int, required=True)
+    parser.add_argument("page")
+    parser.add_argument("screenshots")
+    args = parser.parse_args()
+    config = type("Config", (), {"order": args.order, "digits": args.digits, "line_ending": "\n"})
+    url = pathlib.Path(args.page).resolve().as_uri()
+    os.makedirs(args.screenshots, exist_ok=True)
+    problems = []
+    with tempfile.TemporaryDirectory() as scratch:
+        for kind in (Chromium, Firefox):
+            os.makedirs(os.path.join(scratch, kind.name))
+            problems += check_browser(kind, url, config, os.path.join(scratch, kind.name), args.screenshots)
+    for problem in problems:
+        print(problem)
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
