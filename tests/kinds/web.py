@@ -37,8 +37,8 @@ BROWSERS = os.path.join(ROOT, "tests", "browsers.py")
 
 
 def checks(release, files):
-    """The checks of the pages FILES, (row, path) each, as (name, task)."""
-    return [(os.path.basename(path), lambda p=platform, f=path: check_page(release, f, p)) for platform, path in files]
+    """The checks of the page, FILES' one (rows, path): its one row's page."""
+    return [(os.path.basename(path), lambda p=rows[0], f=path: check_page(release, f, p)) for rows, path in files]
 
 
 def check_page(release, path, platform):
