@@ -7,7 +7,8 @@ Firefox ESR, and checks what a learner sees there.
     browsers.py --order little|big --digits 8|16 PAGE.html SCREENSHOTS
 
 Each browser must show the exact report, wait, end on a key press and on
-the button, then say exit status 0; without JavaScript Promise Integration
+the button, then say exit status 0, from disk and from a web server on
+loopback; without JavaScript Promise Integration
 the program must end at once with status 0. The page may request nothing
 but itself (data: URLs aside), and log no error in its console. Each
 browser's screenshot of the ended page goes in SCREENSHOTS. It prints each
@@ -21,6 +22,8 @@ firefox or BYTEORDER_FIREFOX. Firefox serves WebDriver BiDi itself.
 
 import argparse
 import base64
+import functools
+import http.server
 import json
 import os
 import pathlib
@@ -29,7 +32,9 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import threading
 import time
+import urllib.parse
 
 import websocket
 from selenium import webdriver
@@ -237,13 +242,14 @@ def showing(browser, test, what):
     return until(what, lambda: (lambda now: test(now) and now)(browser.shown()))
 
 
-def check_browser(kind, url, config, scratch, screenshots):
-    """The page in one browser; the problems found."""
+def check_browser(kind, url, served, config, scratch, screenshots):
+    """The page in one browser, from disk at URL, and from a web server at
+    SERVED; the problems found."""
     browser = kind(scratch)
     problems = []
     try:
-        for answer in ("a key", "the button"):
-            browser.open(url)
+        for answer, at in (("a key", served), ("the button", url), ("a key", url)):
+            browser.open(at)
             shown = showing(browser, lambda now: WAITING in now["state"], "the program did not wait for a character")
             check_shown(shown, config)
             browser.key("x") if answer == "a key" else browser.click("answer")
@@ -256,7 +262,7 @@ def check_browser(kind, url, config, scratch, screenshots):
         check_shown(shown, config)
         if not shown["note"] or shown["button"]:
             problems.append(f"{browser.name}: without Promise Integration, the page does not say why it did not wait")
-        beyond = sorted({u for u in browser.requests() if u != url and not u.startswith("data:")})
+        beyond = sorted({u for u in browser.requests() if u not in (url, served) and not u.startswith("data:")})
         if beyond:
             problems.append(f"{browser.name}: the page requested {beyond}")
         errors = browser.errors()
@@ -267,6 +273,11 @@ def check_browser(kind, url, config, scratch, screenshots):
     finally:
         browser.quit()
     return problems
+
+
+class Quiet(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *_):
+        pass
 
 
 def main():
@@ -280,10 +291,15 @@ def main():
     url = pathlib.Path(args.page).resolve().as_uri()
     os.makedirs(args.screenshots, exist_ok=True)
     problems = []
-    with tempfile.TemporaryDirectory() as scratch:
+    folder, name = os.path.split(os.path.abspath(args.page))
+    handler = functools.partial(Quiet, directory=folder)
+    with tempfile.TemporaryDirectory() as scratch, http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler) as server:
+        threading.Thread(target=server.serve_forever, daemon=True).start()
+        served = f"http://127.0.0.1:{server.server_address[1]}/{urllib.parse.quote(name)}"
         for kind in (Chromium, Firefox):
             os.makedirs(os.path.join(scratch, kind.name))
-            problems += check_browser(kind, url, config, os.path.join(scratch, kind.name), args.screenshots)
+            problems += check_browser(kind, url, served, config, os.path.join(scratch, kind.name), args.screenshots)
+        server.shutdown()
     for problem in problems:
         print(problem)
     return 1 if problems else 0

@@ -12,8 +12,9 @@ What it proves:
 - It carries the module's licence file, word for word, and its SBOM names
   the module's and the page's checksums.
 - Opened from disk in headless Chromium and headless Firefox ESR, with no
-  network but loopback, it shows the exact report and the four memory
-  cells, each with its byte's place in the value, and waits.
+  network but loopback, and from a web server there, it shows the exact
+  report and the four memory cells, each with its byte's place in the
+  value, and waits.
 - There, a key press ends the wait, and so does the button. The page then
   says that the program ended with exit status 0.
 - Without JavaScript Promise Integration, the program ends at once with
