@@ -11,17 +11,20 @@ What it proves:
   can set up, and ends with status 0.
 - With a character that comes two seconds after the report, it waits for
   it, and then ends with status 0.
+- The README's Node.js command, run as written beside the module, gives
+  the report with its input at an end, and ends with status 0.
 - Its licence file is LICENSE, then what its SBOM says is linked, with each
   text its licences ask for.
 """
 
 import os
 import re
+import shutil
 import subprocess
 import time
 
 from platforms import ROOT
-from release_checks import check, check_licence, report_cases, run
+from release_checks import check, check_licence, readme_blocks, report_cases, run
 from report_test import check_report
 
 RUNNER = os.path.join(ROOT, "tools", "wasi-run")
@@ -31,10 +34,10 @@ CASES = ["input-at-end", "input-closed", "characters-waiting", "arguments-given"
 
 def checks(release, files):
     """The checks of the modules FILES, (row, path) each, as (name, task)."""
-    return [(os.path.basename(path), lambda p=platform, f=path: check_module(f, p)) for platform, path in files]
+    return [(os.path.basename(path), lambda p=platform, f=path: check_module(release, f, p)) for platform, path in files]
 
 
-def check_module(module, platform):
+def check_module(release, module, platform):
     name = os.path.basename(module)
     valid = run("wasm-validate", module)
     check(valid.returncode == 0, f"{name}: wasm-validate said {valid.stderr.strip()!r}")
@@ -45,8 +48,32 @@ def check_module(module, platform):
           f"{name}: imports from {sorted(imported)}, exports {sorted(exported)}")
     report_cases(platform, [RUNNER, module], CASES, " under node's WASI")
     check_late_character(module, platform, name)
+    check_readme_command(release, module, platform, name)
     with open(module + ".LICENSE.txt") as licence:
         check_licence(f"{name}.LICENSE.txt", licence.read(), module, module)
+
+
+def check_readme_command(release, module, platform, name):
+    """The README's command, in a folder that holds the module alone."""
+    folder = release.scratch("wasi")
+    os.makedirs(folder)
+    shutil.copy(module, folder)
+    command = readme_blocks("tests/kinds/wasi.py runs")[0][0]
+    result = run("sh", "-c", command, cwd=folder, stdin=subprocess.DEVNULL)
+    problem = wrong_report(result.stdout, platform)
+    check(problem is None and result.returncode == 0 and not result.stderr,
+          f"README.md: '{command}' ended with status {result.returncode}, wrote {problem or 'the report'}"
+          f" and {result.stderr!r} on standard error")
+
+
+def wrong_report(text, platform):
+    """What is wrong with TEXT as PLATFORM's report, or None."""
+    config = type("Config", (), {"order": platform.order, "digits": int(platform.digits), "line_ending": "\n"})
+    try:
+        check_report(text, config)
+    except AssertionError as error:
+        return error
+    return None
 
 
 def check_late_character(module, platform, name):
@@ -61,12 +88,7 @@ def check_late_character(module, platform, name):
         process.kill()
         out, err = process.communicate()
         waiting = False
-    config = type("Config", (), {"order": platform.order, "digits": int(platform.digits), "line_ending": "\n"})
-    try:
-        check_report(out.decode(), config)
-        problem = None
-    except AssertionError as error:
-        problem = error
+    problem = wrong_report(out.decode(), platform)
     check(waiting and problem is None and process.returncode == 0 and not err,
           f"{name}: with a character two seconds late, it {'waited' if waiting else 'did not wait'}, ended with"
           f" status {process.returncode}, wrote {problem or 'the report'} and {err!r} on standard error")
