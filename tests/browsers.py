@@ -8,16 +8,18 @@ Firefox ESR, and checks what a learner sees there.
 
 Each browser must show the exact report, wait, end on a key press and on
 the button, then say exit status 0, from disk and from a web server on
-loopback; without JavaScript Promise Integration
-the program must end at once with status 0. The page may request nothing
-but itself (data: URLs aside), and log no error in its console. Each
-browser's screenshot of the ended page goes in SCREENSHOTS. It prints each
-failure and exits 1 on any. Run it where there is no network but loopback
-(`unshare --net`): the browsers talk to their drivers over loopback.
+loopback. Without JavaScript Promise Integration the program must end at
+once with status 0. The page may request nothing but itself (data: URLs
+aside), and log no error in its console. A screen reader must find the
+report by its name, and the program's end in the page's one status. Each browser's screenshot of the
+ended page goes in SCREENSHOTS. It prints each failure and exits 1 on any.
+Run it where there is no network but loopback (`unshare --net`): the
+browsers talk to their drivers over loopback.
 
-Chromium is found on PATH (chromium, chromium-browser) or in BYTEORDER_CHROMIUM,
-its driver as chromedriver or BYTEORDER_CHROMEDRIVER; Firefox as firefox-esr,
-firefox or BYTEORDER_FIREFOX. Firefox serves WebDriver BiDi itself.
+Chromium is found in BYTEORDER_CHROMIUM or on PATH (chromium,
+chromium-browser), its driver in BYTEORDER_CHROMEDRIVER or as chromedriver,
+Firefox in BYTEORDER_FIREFOX or as firefox-esr or firefox. Firefox serves
+WebDriver BiDi itself.
 """
 
 import argparse
@@ -105,6 +107,18 @@ class Chromium:
     def click(self, id):
         self.driver.find_element(By.ID, id).click()
 
+    def accessible(self, name=None, role=None):
+        """The ids of the elements that a screen reader finds by NAME or ROLE."""
+        cdp = self.driver.execute_cdp_cmd
+        root = cdp("DOM.getDocument", {})["root"]["backendNodeId"]
+        query = {"accessibleName": name} if name else {"role": role}
+        ids = []
+        for node in cdp("Accessibility.queryAXTree", {"backendNodeId": root, **query})["nodes"]:
+            if "backendDOMNodeId" in node:
+                attributes = cdp("DOM.describeNode", {"backendNodeId": node["backendDOMNodeId"]})["node"].get("attributes", [])
+                ids += [value for key, value in zip(attributes[::2], attributes[1::2]) if key == "id"]
+        return ids
+
     def without_pausing(self):
         self.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": NO_PAUSING})
 
@@ -188,6 +202,13 @@ class Firefox:
         self.command("input.performActions", context=self.context,
                      actions=[{"type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"}, "actions": pointer}])
 
+    def accessible(self, name=None, role=None):
+        """The ids of the elements that a screen reader finds by NAME or ROLE."""
+        query = {"name": name} if name else {"role": role}
+        nodes = self.command("browsingContext.locateNodes", context=self.context,
+                             locator={"type": "accessibility", "value": query})["nodes"]
+        return [node["value"]["attributes"]["id"] for node in nodes if "id" in node["value"].get("attributes", {})]
+
     def without_pausing(self):
         self.command("script.addPreloadScript", functionDeclaration=f"() => {{ {NO_PAUSING} }}")
 
@@ -254,6 +275,10 @@ def check_browser(kind, url, served, config, scratch, screenshots):
             check_shown(shown, config)
             browser.key("x") if answer == "a key" else browser.click("answer")
             showing(browser, lambda now: now["state"] == ENDED, f"after {answer}, the page did not say {ENDED!r}")
+        # A screen reader finds the report by its name, and hears the program's end from the status.
+        found = browser.accessible(name="The program's report"), browser.accessible(role="status")
+        if "report" not in found[0] or found[1] != ["state"]:
+            problems.append(f"{browser.name}: a screen reader finds the report's name on {found[0]}, a status on {found[1]}")
         browser.screenshot(os.path.join(screenshots, f"{browser.name.lower()}.png"))
         browser.without_pausing()
         browser.open(url)

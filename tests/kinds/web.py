@@ -17,6 +17,8 @@ What it proves:
   value, and waits.
 - There, a key press ends the wait, and so does the button. The page then
   says that the program ended with exit status 0.
+- A screen reader finds the report by its name, and the program's end in
+  the page's one status.
 - Without JavaScript Promise Integration, the program ends at once with
   status 0, and the page says why it did not wait.
 - The browsers request nothing beyond the page itself and log no error in
