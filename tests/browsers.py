@@ -157,9 +157,11 @@ class Firefox:
             user.writelines(f"user_pref({json.dumps(k)}, {json.dumps(v)});\n" for k, v in prefs.items())
         self.log_path = os.path.join(scratch, "firefox.log")
         with open(self.log_path, "w") as log:
+            # A home of its own: as root in a user namespace, Firefox will not start in another user's.
             self.process = subprocess.Popen([find("BYTEORDER_FIREFOX", "firefox-esr", "firefox"), "--headless", "--no-remote",
                                              "--profile", profile, "--remote-debugging-port=0"],
-                                            stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT)
+                                            stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT,
+                                            env=dict(os.environ, HOME=scratch))
         address = until("Firefox said no WebDriver BiDi address", lambda: re.search(
             r"WebDriver BiDi listening on (ws://\S+)", open(self.log_path).read()))
         # Firefox refuses a connection that names an Origin.
