@@ -11,7 +11,9 @@ the button, then say exit status 0, from disk and from a web server on
 loopback. Without JavaScript Promise Integration the program must end at
 once with status 0. The page may request nothing but itself (data: URLs
 aside), and log no error in its console. A screen reader must find the
-report by its name, and the program's end in the page's one status. Each browser's screenshot of the
+report by its name, and the program's end in the page's one status. At a
+phone's width the report must fit, and the text must stand out from its
+background: Chromium shows the light theme, Firefox the dark. Each browser's screenshot of the
 ended page goes in SCREENSHOTS. It prints each failure and exits 1 on any.
 Run it where there is no network but loopback (`unshare --net`): the
 browsers talk to their drivers over loopback.
@@ -51,10 +53,14 @@ ENDED = "The program ended with exit status 0."
 # A browser without Promise Integration, as the page finds it.
 NO_PAUSING = "delete WebAssembly.Suspending; delete WebAssembly.promising;"
 # What the page shows, read at once: its report, its state, its note, and the cells.
-SHOWN = """return ((page) => ({report: page("report").textContent, state: page("state").textContent,
+SHOWN = """((page) => ({report: page("report").textContent, state: page("state").textContent,
     note: !page("note").hidden, button: !page("answer").hidden,
     cells: [...page("cells").children].map((cell) => [...cell.children].map((part) => part.textContent))}))
     ((id) => document.getElementById(id))"""
+# How the page looks: whether the report and the page fit the window's width, and the page's colours.
+LOOKS = """({fits: report.scrollWidth <= report.clientWidth && document.documentElement.scrollWidth <= innerWidth,
+    ink: getComputedStyle(document.body).color, paper: getComputedStyle(document.body).backgroundColor})"""
+PHONE = (360, 740)
 AS_ROOT = hasattr(os, "geteuid") and os.geteuid() == 0
 TIMEOUT = 60
 
@@ -82,6 +88,7 @@ class Chromium:
     """Headless Chromium, driven by its chromedriver through Selenium."""
 
     name = "Chromium"
+    dark = False
 
     def __init__(self, scratch):
         options = webdriver.ChromeOptions()
@@ -98,8 +105,13 @@ class Chromium:
     def open(self, url):
         self.driver.get(url)
 
-    def shown(self):
-        return self.driver.execute_script(SHOWN)
+    def value(self, expression):
+        return self.driver.execute_script(f"return {expression}")
+
+    def phone(self):
+        width, height = PHONE
+        self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                                    {"width": width, "height": height, "deviceScaleFactor": 2, "mobile": True})
 
     def key(self, text):
         ActionChains(self.driver).send_keys(text).perform()
@@ -146,13 +158,15 @@ class Firefox:
     """Headless Firefox, driven through the WebDriver BiDi that it serves itself."""
 
     name = "Firefox"
+    dark = True
 
     def __init__(self, scratch):
         profile = os.path.join(scratch, "firefox")
         os.makedirs(profile)
         prefs = {"browser.shell.checkDefaultBrowser": False, "browser.startup.page": 0, "app.update.disabledForTesting": True,
                  "datareporting.policy.dataSubmissionEnabled": False, "toolkit.telemetry.reportingpolicy.firstRun": False,
-                 "browser.newtabpage.enabled": False, "network.connectivity-service.enabled": False}
+                 "browser.newtabpage.enabled": False, "network.connectivity-service.enabled": False,
+                 "layout.css.prefers-color-scheme.content-override": 0}  # pages in their dark theme
         with open(os.path.join(profile, "user.js"), "w") as user:
             user.writelines(f"user_pref({json.dumps(k)}, {json.dumps(v)});\n" for k, v in prefs.items())
         self.log_path = os.path.join(scratch, "firefox.log")
@@ -189,8 +203,13 @@ class Firefox:
     def open(self, url):
         self.command("browsingContext.navigate", context=self.context, url=url, wait="complete")
 
-    def shown(self):
-        return plain(self.evaluate(f"(() => {{ {SHOWN} }})()"))
+    def value(self, expression):
+        return plain(self.evaluate(expression))
+
+    def phone(self):
+        width, height = PHONE
+        self.command("browsingContext.setViewport", context=self.context, viewport={"width": width, "height": height},
+                     devicePixelRatio=2)
 
     def key(self, text):
         keys = [{"type": kind, "value": c} for c in text for kind in ("keyDown", "keyUp")]
@@ -262,7 +281,30 @@ def check_shown(shown, config):
 
 def showing(browser, test, what):
     """What BROWSER shows, once TEST finds it so."""
-    return until(what, lambda: (lambda now: test(now) and now)(browser.shown()))
+    return until(what, lambda: (lambda now: test(now) and now)(browser.value(SHOWN)))
+
+
+def luminance(colour):
+    """The relative luminance of a CSS rgb() colour."""
+    channels = [int(c) / 255 for c in re.findall(r"\d+", colour)[:3]]
+    linear = [c / 12.92 if c <= 0.04045 else ((c + 0.055) / 1.055) ** 2.4 for c in channels]
+    return 0.2126 * linear[0] + 0.7152 * linear[1] + 0.0722 * linear[2]
+
+
+def check_looks(browser):
+    """On a phone's width, the report fits, and the page's text stands out
+    from its background in the browser's theme, as WCAG's contrast ratio."""
+    browser.phone()
+    looks = browser.value(LOOKS)
+    ink, paper = luminance(looks["ink"]), luminance(looks["paper"])
+    contrast = (max(ink, paper) + 0.05) / (min(ink, paper) + 0.05)
+    problems = []
+    if not looks["fits"]:
+        problems.append(f"{browser.name}: at {PHONE[0]} pixels wide, the report or the page is wider than the window")
+    if (ink > paper) != browser.dark or contrast < 7:
+        problems.append(f"{browser.name}: in its {'dark' if browser.dark else 'light'} theme, the page's text is"
+                        f" {looks['ink']} on {looks['paper']}")
+    return problems
 
 
 def check_browser(kind, url, served, config, scratch, screenshots):
@@ -281,6 +323,7 @@ def check_browser(kind, url, served, config, scratch, screenshots):
         found = browser.accessible(name="The program's report"), browser.accessible(role="status")
         if "report" not in found[0] or found[1] != ["state"]:
             problems.append(f"{browser.name}: a screen reader finds the report's name on {found[0]}, a status on {found[1]}")
+        problems += check_looks(browser)
         browser.screenshot(os.path.join(screenshots, f"{browser.name.lower()}.png"))
         browser.without_pausing()
         browser.open(url)

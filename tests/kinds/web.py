@@ -19,6 +19,9 @@ What it proves:
   says that the program ended with exit status 0.
 - A screen reader finds the report by its name, and the program's end in
   the page's one status.
+- At a phone's width, 360 pixels, the report fits the window. The text
+  stands out from its background at a contrast of 7 or more, in Chromium's
+  light theme and in Firefox's dark one.
 - Without JavaScript Promise Integration, the program ends at once with
   status 0, and the page says why it did not wait.
 - The browsers request nothing beyond the page itself and log no error in
