@@ -7,7 +7,7 @@ What it proves:
 - The module inside the page is, byte for byte, the release's WebAssembly
   module, and it imports exactly what the page's WASI shim serves.
 - The page's Content-Security-Policy lets nothing load but the page's own
-  script and style, by their checksums, and data: images.
+  script and style, by their SHA-256, and data: images.
 - The page is no larger than its module in base64 plus 16 KiB.
 - It carries the module's licence file, word for word, and its SBOM names
   the module's and the page's checksums.
@@ -30,6 +30,7 @@ What it proves:
 """
 
 import base64
+import hashlib
 import html
 import os
 import re
@@ -73,17 +74,15 @@ def check_page(release, path, platform):
 
 
 def check_policy(name, page):
-    """Each directive of the page's policy, and the sources it allows."""
+    """The page's policy: its own script and style by their SHA-256, and
+    WebAssembly's compiling, data: images, and nothing else."""
     policy = re.search(r'<meta http-equiv="Content-Security-Policy" content="([^"]*)">', page)
-    directives = {d.split()[0]: d.split()[1:] for d in policy.group(1).split(";")} if policy else {}
-    hashed = lambda tag: [m for m in re.findall(r"'sha256-[A-Za-z0-9+/=]+'", " ".join(directives.get(tag, [])))]
-    check(directives.get("default-src") == ["'none'"] and directives.get("base-uri") == ["'none'"]
-          and directives.get("form-action") == ["'none'"] and directives.get("img-src") == ["data:"]
-          and sorted(directives.get("script-src", [])) == sorted(hashed("script-src") + ["'wasm-unsafe-eval'"])
-          and len(hashed("script-src")) == 1 and directives.get("style-src") == hashed("style-src")
-          and len(hashed("style-src")) == 1 and set(directives) == {"default-src", "script-src", "style-src", "img-src",
-                                                                    "base-uri", "form-action"},
-          f"{name}: its Content-Security-Policy is {policy.group(1) if policy else 'missing'}")
+    found = {d.split()[0]: d.split()[1:] for d in policy.group(1).split(";")} if policy else {}
+    own = lambda tag: ["'sha256-%s'" % base64.b64encode(hashlib.sha256(body.encode()).digest()).decode()
+                       for body in re.findall(rf"<{tag}>(.*?)</{tag}>", page, re.S)]
+    expected = {"default-src": ["'none'"], "script-src": own("script") + ["'wasm-unsafe-eval'"], "style-src": own("style"),
+                "img-src": ["data:"], "base-uri": ["'none'"], "form-action": ["'none'"]}
+    check(found == expected, f"{name}: its Content-Security-Policy is {found}, not {expected}")
 
 
 def check_in_browsers(name, path, platform):
