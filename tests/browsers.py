@@ -176,14 +176,25 @@ class Firefox:
                                              "--profile", profile, "--remote-debugging-port=0"],
                                             stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT,
                                             env=dict(os.environ, HOME=scratch))
-        address = until("Firefox said no WebDriver BiDi address", lambda: re.search(
-            r"WebDriver BiDi listening on (ws://\S+)", open(self.log_path).read()))
-        # Firefox refuses a connection that names an Origin.
-        self.socket = websocket.create_connection(address.group(1) + "/session", suppress_origin=True, timeout=TIMEOUT)
-        self.sent, self.events = 0, []
-        self.command("session.new", capabilities={})
-        self.context = self.command("browsingContext.getTree")["contexts"][0]["context"]
-        self.command("session.subscribe", events=["log.entryAdded", "network.beforeRequestSent"])
+        try:
+            address = until("Firefox said no WebDriver BiDi address", self.listening)
+            # Firefox refuses a connection that names an Origin.
+            self.socket = websocket.create_connection(address.group(1) + "/session", suppress_origin=True, timeout=TIMEOUT)
+            self.sent, self.events = 0, []
+            self.command("session.new", capabilities={})
+            self.context = self.command("browsingContext.getTree")["contexts"][0]["context"]
+            self.command("session.subscribe", events=["log.entryAdded", "network.beforeRequestSent"])
+        except BaseException:
+            self.process.kill()
+            raise
+
+    def listening(self):
+        """Where Firefox serves WebDriver BiDi, once it says so."""
+        with open(self.log_path) as log:
+            said = log.read()
+        if self.process.poll() is not None:
+            raise AssertionError(f"Firefox ended with status {self.process.returncode}: {said[-1000:]!r}")
+        return re.search(r"WebDriver BiDi listening on (ws://\S+)", said)
 
     def command(self, method, **params):
         self.sent += 1
@@ -310,7 +321,10 @@ def check_looks(browser):
 def check_browser(kind, url, served, config, scratch, screenshots):
     """The page in one browser, from disk at URL, and from a web server at
     SERVED; the problems found."""
-    browser = kind(scratch)
+    try:
+        browser = kind(scratch)
+    except AssertionError as error:
+        return [f"{kind.name} did not start: {error}"]
     problems = []
     try:
         for answer, at in (("a key", served), ("the button", url), ("a key", url)):
