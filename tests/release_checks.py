@@ -189,6 +189,17 @@ def check_checksum_command(label, command, folder, dist, file, scratch):
               f"{label}: '{command}' with {which}'s sha256sum said {result.stdout + result.stderr!r}")
 
 
+def wrong_report(text, platform, newline="\n"):
+    """What is wrong with TEXT as PLATFORM's report, its lines ending in
+    NEWLINE, or None."""
+    config = type("Config", (), {"order": platform.order, "digits": int(platform.digits)})
+    try:
+        check_report(text, config, newline)
+    except AssertionError as error:
+        return error
+    return None
+
+
 def check_readme(label, text, newline, names, platform, intro):
     """A download's README: lines of under 80 columns, each ending in NEWLINE,
     each title underlined to its length, every file it names one of NAMES,
@@ -199,12 +210,7 @@ def check_readme(label, text, newline, names, platform, intro):
           f"{label}: titles and their underlines differ in length: {[r for r in rules if len(r[0]) != len(r[1])]}")
     after = text.decode().split(intro + newline * 2, 1)
     example = after[1].split(newline * 2, 1)[0] if len(after) == 2 else ""
-    config = type("Config", (), {"order": platform.order, "digits": int(platform.digits)})
-    try:
-        check_report("".join(line[4:] + newline for line in example.split(newline)), config, newline)
-        problem = None
-    except AssertionError as error:
-        problem = error
+    problem = wrong_report("".join(line[4:] + newline for line in example.split(newline)), platform, newline)
     check(problem is None, f"{label}: its example after {intro!r} is not what the program prints: {problem}")
     check(text.endswith(newline.encode()) and all(b"\r" not in l and b"\n" not in l for l in lines),
           f"{label}: its lines do not all end in {newline!r}")

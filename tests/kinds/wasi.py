@@ -24,8 +24,7 @@ import subprocess
 import time
 
 from platforms import ROOT
-from release_checks import check, check_licence, readme_blocks, report_cases, run
-from report_test import check_report
+from release_checks import check, check_licence, readme_blocks, report_cases, run, wrong_report
 
 RUNNER = os.path.join(ROOT, "tools", "wasi-run")
 # The cases whose streams node's WASI passes to the module as they are.
@@ -48,32 +47,18 @@ def check_module(release, module, platform):
           f"{name}: imports from {sorted(imported)}, exports {sorted(exported)}")
     report_cases(platform, [RUNNER, module], CASES, " under node's WASI")
     check_late_character(module, platform, name)
-    check_readme_command(release, module, platform, name)
+    check_readme_command(release, module, platform)
     with open(module + ".LICENSE.txt") as licence:
         check_licence(f"{name}.LICENSE.txt", licence.read(), module, module)
 
 
-def check_readme_command(release, module, platform, name):
+def check_readme_command(release, module, platform):
     """The README's command, in a folder that holds the module alone."""
     folder = release.scratch("wasi")
     os.makedirs(folder)
     shutil.copy(module, folder)
     command = readme_blocks("tests/kinds/wasi.py runs")[0][0]
-    result = run("sh", "-c", command, cwd=folder, stdin=subprocess.DEVNULL)
-    problem = wrong_report(result.stdout, platform)
-    check(problem is None and result.returncode == 0 and not result.stderr,
-          f"README.md: '{command}' ended with status {result.returncode}, wrote {problem or 'the report'}"
-          f" and {result.stderr!r} on standard error")
-
-
-def wrong_report(text, platform):
-    """What is wrong with TEXT as PLATFORM's report, or None."""
-    config = type("Config", (), {"order": platform.order, "digits": int(platform.digits), "line_ending": "\n"})
-    try:
-        check_report(text, config)
-    except AssertionError as error:
-        return error
-    return None
+    report_cases(platform, ["sh", "-c", f'cd "$1" && {command}', "sh", folder], ["input-at-end"], f": '{command}'")
 
 
 def check_late_character(module, platform, name):
