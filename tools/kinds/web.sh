@@ -16,8 +16,8 @@ module=${file[${of[0]}.wasi]:-}
 	fail "${of[0]}: its web page holds its WebAssembly module: its release column must name wasi before web"
 quiet "$source/tools/webpage" "$dist/$module" "$dist/$module.LICENSE.txt" "$version" "$dir/$download"
 # The page is the module in base64 and at most 16 KiB of its own.
-encoded=$((($(stat -c %s "$dist/$module") + 2) / 3 * 4))
-say "${of[0]}: the web page is $(stat -c %s "$dir/$download") bytes, $encoded of them the module in base64"
-(($(stat -c %s "$dir/$download") <= encoded + 16384)) || fail "${of[0]}: the web page is over its module in base64 plus 16 KiB"
+encoded=$((($(stat -c %s "$dist/$module") + 2) / 3 * 4)) size=$(stat -c %s "$dir/$download")
+say "${of[0]}: the web page is $size bytes, $encoded of them the module in base64"
+((size <= encoded + 16384)) || fail "${of[0]}: the web page is over its module in base64 plus 16 KiB"
 keep "$dir/$download" "$download"
 sbom "$dir/byteorder.map" "$dist/$module" "$dist/$download"
