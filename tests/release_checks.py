@@ -294,14 +294,21 @@ def readme_blocks(marker):
             for block in re.findall(r"^ *```\n(.*?)^ *```$", part, re.M | re.S)]
 
 
-def get_it(kind):
-    """The command of the README's first table, the row that KIND's maker
-    gives it, as a user types it: its cell's first command."""
+def get_it_row(kind):
+    """The cells of the README's first table's row that KIND's maker gives
+    it: the system, its file and how to install and run it."""
     text = open(os.path.join(ROOT, "README.md")).read()
     maker = open(os.path.join(ROOT, "tools", "kinds", f"{kind}.sh")).read()
     system = re.search(r"^# Get it \(\d+\): ([^|]+) \|", maker, re.M).group(1)
-    row = re.search(rf"^\| {re.escape(system)} \| [^\n]*\| `([^`]+)`[^|\n]* \|$", text, re.M)
-    return row.group(1) if row else None
+    row = re.search(rf"^\| {re.escape(system)} \| ([^|\n]*) \| ([^|\n]*) \|$", text, re.M)
+    return (system, *row.groups()) if row else (system, "", "")
+
+
+def get_it(kind, which=0):
+    """A command of the README's first table, in the row that KIND's maker
+    gives it, as a user types it: its cell's first command, or WHICH."""
+    commands = re.findall(r"`([^`]+)`", get_it_row(kind)[2])
+    return commands[which] if len(commands) > which else None
 
 
 def as_user(scratch, **tools):

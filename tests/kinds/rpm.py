@@ -12,18 +12,27 @@ What it proves:
   good, and fails on a copy with one byte changed.
 - The README's commands work as written: the signature check passes the
   package, and fails on an unsigned copy and on a changed one.
+- zypper, in a root of its own, installs the package as the README's first
+  table types it, each of its questions answered by its default (Enter),
+  once rpm has taken KEYS; it refuses an unsigned copy so answered.
 - rpm -i installs it; its program and licence are the musl tarball's, and
   the program gives its report under qemu on the row's oldest core.
 - rpm -V finds nothing changed, and rpm -e leaves the root as it was.
 - rpmlint finds no error but the static link, which is the point.
+- The README's rule for ARCH, read with the /etc/rpm/platform that Fedora
+  and openSUSE hold on each architecture, names the release's own .rpm.
 """
 
 import os
 import re
+import select
 import shutil
+import subprocess
+import time
 
 from platforms import ROOT
-from release_checks import as_user, changed_copy, check, check_static_package, readme_blocks, run
+from release_checks import as_user, changed_copy, check, check_static_package, get_it, get_it_row, in_root, \
+    readme_blocks, report_cases, run
 
 # What the package holds, and the folders a system has before it (which its
 # filesystem package owns), which an empty root is given as it would be.
@@ -34,7 +43,35 @@ SYSTEM = ["usr/bin", "usr/share/licenses", "usr/share/man/man1"]
 
 def checks(release, files):
     """The checks of the .rpm FILES, (row, path) each, as (name, task)."""
-    return [(os.path.basename(path), lambda p=platform, f=path: check_rpm(release, f, p)) for platform, path in files]
+    return [(os.path.basename(path), lambda p=platform, f=path: check_rpm(release, f, p)) for platform, path in files] + \
+        [("the README's rule for an .rpm's ARCH", lambda: check_arch_rule(release, files))] + \
+        [(f"{os.path.basename(path)} by zypper", lambda p=platform, f=path: check_zypper(release, f, p))
+         for platform, path in files if os.path.basename(path) in get_it("rpm", 1)]
+
+
+def check_arch_rule(release, files):
+    """The command that the README's first table gives for ARCH prints, on
+    each architecture of FILES, with the /etc/rpm/platform that Fedora and
+    openSUSE hold there, the ARCH of that architecture's .rpm in the
+    release. rpm reads that file alone, so a read-only overlay of /etc, in
+    a mount namespace of the check's own, gives it the file."""
+    _, named, _ = get_it_row("rpm")
+    rule = re.fullmatch(r"`([^`]*ARCH[^`]*)`, ARCH as `([^`]+)` prints it", named)
+    if not check(rule, f"README.md: the .rpm's row gives its file as {named!r}, with no command for its ARCH"):
+        return
+    for platform, package in files:
+        for vendor in ("redhat", "suse"):
+            given = f"{platform.rpm}-{vendor}-linux" + ("-gnueabi" if platform.rpm.startswith("arm") else "")
+            etc = release.scratch(f"rpm-platform-{given}")
+            os.makedirs(os.path.join(etc, "rpm"))
+            with open(os.path.join(etc, "rpm", "platform"), "w") as platform_file:
+                platform_file.write(given + "\n")
+            printed = run("unshare", "--mount", "--propagation", "private", "sh", "-c",
+                          'mount -t overlay overlay -o "lowerdir=$1:/etc" /etc && exec sh -c "$2"', "sh", etc, rule[2])
+            arch = printed.stdout.strip()
+            check(printed.returncode == 0 and rule[1].replace("ARCH", arch) == os.path.basename(package),
+                  f"README.md: '{rule[2]}' prints {arch!r} ({printed.stderr.strip()!r}) where /etc/rpm/platform says"
+                  f" {given}, so its rule names {rule[1].replace('ARCH', arch)}, not {os.path.basename(package)}")
 
 
 def tree(root, skip):
@@ -139,3 +176,77 @@ def check_readme_commands(release, package, scratch):
     for copy in ("unsigned", "changed"):
         check(said[copy].returncode != 0,
               f"README.md: '{commands[1]}' passes the {copy} copy: {said[copy].stdout + said[copy].stderr!r}")
+
+
+# A question of zypper's, which ends with its choices and its default: "[y/n/...] (y): ".
+QUESTION = re.compile(rb"\[[^]\n]*\] \([a-z]\): $")
+
+
+def answered(command, timeout=120):
+    """COMMAND's status and what it showed, run in a terminal where each
+    of its questions is answered by its default: Enter."""
+    master, slave = os.openpty()
+    process = subprocess.Popen(command, stdin=slave, stdout=slave, stderr=slave, start_new_session=True)
+    os.close(slave)
+    shown, deadline = b"", time.monotonic() + timeout
+    try:
+        while time.monotonic() < deadline:
+            if select.select([master], [], [], 0.5)[0]:
+                try:
+                    chunk = os.read(master, 4096)
+                except OSError:  # the terminal's other side has closed
+                    chunk = b""
+                if not chunk:
+                    break
+                shown += chunk
+                if QUESTION.search(shown):
+                    time.sleep(0.3)  # zypper empties its input before it reads an answer
+                    os.write(master, b"\r")
+                    shown += b"\n"
+    finally:
+        if process.poll() is None:
+            process.kill()
+        status = process.wait()
+        os.close(master)
+    return status, shown.decode(errors="replace")
+
+
+def check_zypper(release, package, platform):
+    """The README's zypper command, as its first table types it, in a root
+    of Debian 12 with zypper (tools/debian-root) that stands for openSUSE:
+    sudo runs its command, and rpm keeps its database where zypper reads
+    it, as openSUSE's does. Once the README's import of KEYS has run, an
+    unsigned copy is refused, with its questions answered by their defaults,
+    and the package itself is installed and gives its report."""
+    name = os.path.basename(package)
+    root = os.path.join(release.roots, "zypper")
+    command = get_it("rpm", 1)
+    install, _, then = command.partition(" && ")
+    if not check(install.startswith("sudo zypper install ./") and then == "byteorder",
+                 f"README.md: the zypper command is {command!r}"):
+        return
+    for stub, text in (("sudo", 'exec "$@"'), ("rpm", 'exec /usr/bin/rpm --dbpath /var/lib/rpm "$@"')):
+        with open(os.path.join(root, "usr", "local", "bin", stub), "w") as script:
+            script.write(f"#!/bin/sh\n{text}\n")
+        os.chmod(script.name, 0o755)
+    # As it was before an earlier check of the same root.
+    in_root(root, "rpm", "-e", "byteorder")
+    shutil.rmtree(os.path.join(root, "tmp", "zypper"), ignore_errors=True)
+    folders = {copy: os.path.join(root, "tmp", "zypper", copy) for copy in ("signed", "unsigned")}
+    for folder in folders.values():
+        os.makedirs(folder)
+        shutil.copy(os.path.join(release.folder, "KEYS"), folder)
+        shutil.copy(package, folder)
+    unsigned = run("rpmsign", "--delsign", os.path.join(folders["unsigned"], name))
+    typed = lambda copy, line: [os.path.join(ROOT, "tools", "debian-root"), "in", root, "sh", "-c",
+                                f"cd /tmp/zypper/{copy} && {line}"]
+    imported = run(*typed("signed", readme_blocks("tests/kinds/rpm.py runs")[0][0]))
+    check(unsigned.returncode == 0 and imported.returncode == 0,
+          f"{name}: the unsigned copy or the import of KEYS failed: {unsigned.stderr + imported.stderr!r}")
+    status, shown = answered(typed("unsigned", install))
+    check(status != 0 and "Package is not signed!" in shown and not os.path.lexists(os.path.join(root, "usr/bin/byteorder")),
+          f"README.md: '{install}' of an unsigned copy ended with status {status}: {shown[-800:]!r}")
+    status, shown = answered(typed("signed", install))
+    if check(status == 0 and in_root(root, "rpm", "-q", "byteorder").returncode == 0,
+             f"README.md: '{install}' ended with status {status}: {shown[-800:]!r}"):
+        report_cases(platform, typed("signed", then), ["input-at-end"], f" installed by zypper: '{command}'")
