@@ -11,6 +11,12 @@ What it proves:
 - The program imports only Windows' own DLLs, and takes printf from msvcrt.
 - It carries ASLR and DEP, and a version resource that names the project.
 - It gives its report in every end-to-end case under Wine.
+- Each Windows command line of README.md and of README.txt is one simple
+  command that Command Prompt and both PowerShells take as typed: no `&&`,
+  no `;`, and `.\\` before a program's relative path. The first table's
+  commands unpack the zip with Windows' tar (bsdtar), and Wine's `cmd /c`
+  runs its program line as written; README.txt's `.\\byteorder` runs so in
+  the folder, and its minisign line passes the release's SHA256SUMS.
 """
 
 import os
@@ -55,8 +61,11 @@ def check_windows(archive, platform, scratch, names, project, wine_prefix):
               f"{archive}: its entries are dated {sorted(dated)}, not the even second at or before the release's time")
         contents.extractall(scratch)
     with open(os.path.join(scratch, folder, "README.txt"), "rb") as readme:
-        check_readme(f"{folder}/README.txt", readme.read(), "\r\n", names | {"byteorder.exe", "README.txt", "LICENSE.txt"},
-                     platform, "A run of this program printed:")
+        text = readme.read()
+    intro = "A run of this program printed:"
+    check_readme(f"{folder}/README.txt", text, "\r\n", names | {"byteorder.exe", "README.txt", "LICENSE.txt"},
+                 platform, intro)
+    readme_lines = windows_lines(text.decode().replace("\r\n", "\n").split(intro, 1)[-1].split("\n\n", 2)[-1])
     with open(os.path.join(scratch, folder, "LICENSE.txt"), "rb") as got:
         text = got.read()
     check(b"\r\n" in text and b"\n" not in text.replace(b"\r\n", b""), f"{folder}/LICENSE.txt: not CR LF alone")
@@ -81,20 +90,49 @@ def check_windows(archive, platform, scratch, names, project, wine_prefix):
 
     wine = ["env", "WINEDEBUG=-all", f"WINEPREFIX={wine_prefix}", platform.emulator]
     report_cases(platform, wine + [program])
+    check_typed(f"{folder}/README.txt", readme_lines)
+    started = [line for line in readme_lines if line.startswith(".\\byteorder")]
+    check(started == [".\\byteorder"], f"{folder}/README.txt: runs the program as {started}")
+    for line in started:
+        report_cases(platform, ["sh", "-c", 'cd "$1" && shift && exec "$@"', "sh", os.path.join(scratch, folder), *wine,
+                                "cmd", "/c", line], ["input-at-end"], f": README.txt's '{line}', in cmd")
+    for line in (l for l in readme_lines if l.startswith("minisign ")):
+        verified = run(*line.split(), cwd=os.path.dirname(archive))
+        check(verified.returncode == 0 and "Signature and comment signature verified" in verified.stdout,
+              f"{folder}/README.txt: '{line}' said {verified.stdout + verified.stderr!r}")
     check_get_it(archive, platform, scratch, wine)
+
+
+def windows_lines(text):
+    """The command lines of a Windows README's TEXT: its lines indented by
+    four spaces."""
+    return [line[4:] for line in text.split("\n") if line.startswith("    ") and line.strip()]
+
+
+def check_typed(label, lines):
+    """Each of LINES is one simple command, as Command Prompt, Windows
+    PowerShell 5.1 and PowerShell 7 all take it: none joins two with && or
+    ;, and a program named by a relative path has .\\ before it, without
+    which PowerShell does not look in the current folder."""
+    for line in lines:
+        program = line.split()[0]
+        relative = "\\" in program or program.lower().startswith("byteorder")
+        check("&&" not in line and ";" not in line and (not relative or program.startswith(".\\")),
+              f"{label}: the Windows command line '{line}' is not one simple command that every Windows shell takes")
 
 
 def check_get_it(archive, platform, scratch, wine):
     """The README's command for Windows, where it names this zip: Windows'
     tar, which is libarchive's bsdtar, unpacks it, and the program it then
     runs gives its report under Wine."""
-    command = get_it("zip")
-    unpack, _, start = (command or "").partition(" && ")
-    if unpack.split()[-1:] != [os.path.basename(archive)]:
+    unpack, start = get_it("zip"), get_it("zip", 1)
+    if (unpack or "").split()[-1:] != [os.path.basename(archive)]:
         return
+    check_typed("README.md", [unpack, start or ""])
     folder = os.path.join(scratch, "get-it")
     os.makedirs(folder)
     os.link(archive, os.path.join(folder, os.path.basename(archive)))
     unpacked = run("bsdtar", *unpack.split()[1:], cwd=folder)
     check(unpacked.returncode == 0, f"README.md: '{unpack}' said {unpacked.stderr!r}")
-    report_cases(platform, wine + [os.path.join(folder, start.replace("\\", "/"))], ["input-at-end"], f": '{command}'")
+    report_cases(platform, ["sh", "-c", 'cd "$1" && shift && exec "$@"', "sh", folder, *wine, "cmd", "/c", start or ""],
+                 ["input-at-end"], f": '{start}', in cmd")

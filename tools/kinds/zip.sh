@@ -3,7 +3,7 @@
 # shellcheck shell=bash disable=SC2154 # tools/release gives the row, $download, its helpers and their state
 # The file: byteorder-@VERSION@-@NAME@.zip
 # Shown as: zip
-# Get it (1): Windows | `byteorder-@VERSION@-windows-x86.zip` | `tar -xf byteorder-@VERSION@-windows-x86.zip && byteorder-@VERSION@-windows-x86\byteorder.exe`
+# Get it (1): Windows | `byteorder-@VERSION@-windows-x86.zip` | `tar -xf byteorder-@VERSION@-windows-x86.zip`, then `.\byteorder-@VERSION@-windows-x86\byteorder.exe`
 # A Windows program in a zip, with its README and licence as Windows text.
 # tools/release runs this for each row of the kind.
 build "${row[name]}"
