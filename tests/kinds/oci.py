@@ -8,19 +8,19 @@ What it proves:
 - The archive is an OCI layout owned by root and dated by the release, each
   blob named by its digest, with Docker's own manifest beside the index.
 - skopeo reads its index as an image for each OCI platform of the table, in
-  its order, named byteorder:VERSION.
+  its order, named byteorder:VERSION; the archive's index also names each
+  platform's image byteorder:VERSION-PLATFORM, as Docker's manifest does.
 - Each image says its platform, the program as its entrypoint, and the
   release's version, licences, commit, description and time in its labels.
 - Each holds one layer, owned by root, of the tarball's program, manual
   page and licence alone; its entrypoint gives the report under qemu.
-- The README's podman and Docker commands work as written, each run of
-  this machine's image in a terminal.
-- podman loads this machine's image alone; the README's pull of another
-  platform's gives it a name of its own, and the native image still runs.
-- Debian's Docker, with its classic store, loads each image as
+- The README's Docker commands work as written, and with podman for
+  docker, each run of this machine's image in a terminal.
+- podman and Debian's Docker, with its classic store, load each image as
   byteorder:VERSION-PLATFORM; the native image and another platform's run.
-- Its containerd imports the index whole as byteorder:VERSION, the name
-  that a Docker with containerd's image store runs.
+- Its containerd imports the index whole as byteorder:VERSION, and each
+  platform's image as byteorder:VERSION-PLATFORM, the names that a Docker
+  with containerd's image store runs.
 - Another platform's image runs under this machine's qemu, bound into the
   container, as nothing is registered with binfmt_misc.
 """
@@ -29,6 +29,7 @@ import datetime
 import hashlib
 import json
 import os
+import re
 import shutil
 import subprocess
 import tarfile
@@ -64,7 +65,7 @@ def checks(release, files):
     native = [p for p in rows if p.family == "native"]
     if native:
         foreign = next((p for p in rows if p.order == "big"), None) or next((p for p in rows if p not in native), None)
-        tasks.append((f"{name} in podman", lambda: check_podman(release, archive, native[0], foreign)))
+        tasks.append((f"{name} in podman", lambda: check_podman(release, archive, images, native[0], foreign)))
         tasks.append((f"{name} in docker", lambda: check_docker(release, archive, images, native[0], foreign)))
     return tasks
 
@@ -89,17 +90,21 @@ def check_archive(archive, images):
                     if hashlib.sha256(tar.extractfile(m).read()).hexdigest() != m.name.rsplit("/", 1)[1]]
         check(not misnamed, f"{name}: blobs not named by their digest: {misnamed}")
         index = json.load(tar.extractfile("index.json"))
+    named = lambda tag: {"org.opencontainers.image.ref.name": tag.split(":")[1],
+                         "io.containerd.image.name": f"docker.io/library/{tag}"}
     annotations = [m.get("annotations", {}) for m in index["manifests"]]
-    check(annotations == [{"org.opencontainers.image.ref.name": version(),
-                           "io.containerd.image.name": f"docker.io/library/byteorder:{version()}"}],
+    check(annotations == [named(f"byteorder:{version()}")] + [named(tag(oci)) for _, oci in images],
           f"{name}: its index's manifests are named {annotations}")
-    listed = run("skopeo", "inspect", "--raw", f"oci-archive:{archive}")
+    listed = run("skopeo", "inspect", "--raw", f"oci-archive:{archive}:{version()}")
     if not check(listed.returncode == 0, f"{name}: skopeo inspect said {listed.stderr}"):
         return
-    platforms = [m["platform"] for m in json.loads(listed.stdout)["manifests"]]
+    held = json.loads(listed.stdout)["manifests"]
+    platforms = [m["platform"] for m in held]
     expected = [{"architecture": oci.split("/")[0], "os": "linux", **({"variant": oci.split("/")[1]} if "/" in oci else {})}
                 for _, oci in images]
     check(platforms == expected, f"{name}: skopeo reads its index as {platforms}, not {expected}")
+    own = [{k: v for k, v in m.items() if k != "annotations"} for m in index["manifests"][1:]]
+    check(own == held, f"{name}: the images its index names by platform are not those of its image index")
     bom = json.load(open(archive + ".cdx.json"))
     named = [(c["bom-ref"], [i["name"] for i in c["components"]][:1]) for c in bom["components"]]
     check(named == [(f"linux/{oci}", ["byteorder"]) for _, oci in images], f"{name}.cdx.json names the images {named}")
@@ -117,7 +122,7 @@ def check_image(release, archive, platform, oci):
     arch, _, variant = oci.partition("/")
     os.makedirs(scratch)
     taken = run("skopeo", "copy", "--quiet", "--override-os", "linux", "--override-arch", arch,
-                *(["--override-variant", variant] if variant else []), f"oci-archive:{archive}", f"dir:{scratch}/image")
+                *(["--override-variant", variant] if variant else []), f"oci-archive:{archive}:{version()}", f"dir:{scratch}/image")
     if not check(taken.returncode == 0, f"{label}: skopeo copy said {taken.stderr}"):
         return
     blob = lambda digest: os.path.join(scratch, "image", digest.split(":", 1)[1])
@@ -164,8 +169,11 @@ def check_image(release, archive, platform, oci):
 
 
 def commands(engine):
-    """The README's commands for ENGINE (docker or podman): each block of them, the likeliest engine's first."""
-    return [block for block in readme_blocks("tests/kinds/oci.py runs") if block[0].startswith(engine + " ")]
+    """The README's commands, each as ENGINE (docker or podman) takes it:
+    loading the archive, running this machine's image, and another
+    platform's."""
+    block, = readme_blocks("tests/kinds/oci.py runs")
+    return [re.sub(r"^docker ", f"{engine} ", line) for line in block]
 
 
 def podman_env(scratch):
@@ -187,43 +195,39 @@ def typed(settings, command):
     return ["env", *[f"{k}={v}" for k, v in settings.items()], "sh", "-c", command]
 
 
-def check_podman(release, archive, native, foreign):
-    """The README's podman commands, as written: podman, with no network,
-    loads this machine's own image of the archive alone, as
-    byteorder:VERSION, which gives the report in a terminal, with its input
-    at an end and, through -i, after one key; the pull of FOREIGN's
-    platform's image names it byteorder:VERSION-PLATFORM, leaves this
-    machine's image its name, which still gives the report, and the foreign
-    one gives it too, under the host's qemu bound into the container."""
+def check_podman(release, archive, images, native, foreign):
+    """The README's commands with podman for docker, as written: podman,
+    with no network, loads each image of the archive as
+    byteorder:VERSION-PLATFORM (by Docker's manifest, as its index names
+    more than one image); this machine's gives the report in a terminal,
+    with its input at an end and, through -i, after one key; the README's
+    FOREIGN one has its platform's architecture, and gives it too, under
+    the host's qemu bound into the container."""
     scratch = release.scratch("oci-podman")
     os.makedirs(os.path.join(scratch, "tmp"))
     settings = podman_env(scratch)
     podman = lambda *arguments: run("podman", *arguments, env=dict(os.environ, **settings))
-    load, run_native, pull, run_foreign = commands("podman")[0]
-    name = f"byteorder:{version()}"
+    load, run_native, run_foreign = commands("podman")
     loaded = run(*typed(settings, load), cwd=release.folder)
-    check(loaded.returncode == 0 and f"Loaded image: docker.io/library/{name}\n" in loaded.stdout,
-          f"README.md: '{load}' said {loaded.stdout + loaded.stderr!r}")
-    listed = podman("images", "--format", "{{.Repository}}:{{.Tag}}").stdout.split()
-    arch = podman("image", "inspect", "--format", "{{.Architecture}}", name).stdout.strip()
-    check(listed == [f"docker.io/library/{name}"] and arch == native.oci,
-          f"podman load gave {listed}, of the architecture {arch!r}")
+    wanted = [f"Loaded image: localhost/{tag(oci)}" for _, oci in images]
+    check(loaded.returncode == 0 and sorted(loaded.stdout.splitlines()) == sorted(wanted),
+          f"README.md: '{load}' said {loaded.stdout + loaded.stderr!r}, not {wanted}")
+    check(run_native.split()[-1] == tag(native.oci), f"README.md: '{run_native}' does not run {tag(native.oci)}")
+    arch = podman("image", "inspect", "--format", "{{.Architecture}}", tag(native.oci)).stdout.strip()
+    check(arch == native.oci, f"podman load gave {tag(native.oci)} the architecture {arch!r}")
     report_cases(native, typed(settings, run_native), ["terminal"], f" in podman: '{run_native}'")
-    image = typed(settings, f"podman run --rm {name}")
-    report_cases(native, image, ["input-at-end"], " in podman")
-    report_cases(native, typed(settings, f"podman run --rm -i {name}"), ["characters-waiting"], " in podman -i")
+    report_cases(native, typed(settings, f"podman run --rm {tag(native.oci)}"), ["input-at-end"], " in podman")
+    report_cases(native, typed(settings, f"podman run --rm -i {tag(native.oci)}"), ["characters-waiting"],
+                 " in podman -i")
     if not foreign:
         return
     oci = foreign.oci.split(",")[0]
-    pulled = run(*typed(settings, pull), cwd=release.folder)
     foreign_name = run_foreign.split()[-1]
-    if not check(pulled.returncode == 0 and foreign_name == f"byteorder:{version()}-{oci.replace('/', '-')}",
-                 f"README.md: '{pull}' said {pulled.stderr!r}, and the README runs it as {foreign_name}"):
+    if not check(foreign_name == tag(oci) and f"--platform linux/{oci} " in run_foreign,
+                 f"README.md: '{run_foreign}' does not run {tag(oci)} as linux/{oci}"):
         return
-    arches = {n: podman("image", "inspect", "--format", "{{.Architecture}}", n).stdout.strip() for n in (name, foreign_name)}
-    check(arches == {name: native.oci, foreign_name: oci.split("/")[0]},
-          f"after '{pull}', the images' architectures are {arches}")
-    report_cases(native, typed(settings, run_native), ["terminal"], f" in podman, after '{pull}'")
+    arch = podman("image", "inspect", "--format", "{{.Architecture}}", foreign_name).stdout.strip()
+    check(arch == oci.split("/")[0], f"podman load gave {foreign_name} the architecture {arch!r}")
     entrypoint = json.dumps(["/qemu", "-cpu", foreign.cores.split(",")[0], *ENTRYPOINT])
     report_cases(foreign, typed(settings, " ".join(["podman", *RUN, "--platform", f"linux/{oci}", *qemu_bound(foreign),
                                                     "--entrypoint", f"'{entrypoint}'", foreign_name])),
@@ -252,15 +256,16 @@ def check_docker(release, archive, images, native, foreign):
     its tag(); the README's run of this machine's image gives the report in
     a terminal, with its input at an end, and, through -i, after one key;
     the foreign image it names gives it under the host's qemu bound in.
-    containerd, beneath it, imports the whole index under the one name
-    that the README's commands for a Docker with containerd's image store
-    run. Whatever the daemon leaves mounted in its scratch folder is
-    unmounted once it has ended."""
+    containerd, beneath it, imports the whole index as byteorder:VERSION
+    and each platform's image by its tag(), the names that the README runs,
+    as a Docker with containerd's image store loads them. Whatever the
+    daemon leaves mounted in its scratch folder is unmounted once it has
+    ended."""
     scratch = release.scratch("oci-docker")
     os.makedirs(scratch)
     socket = f"unix://{scratch}/docker.sock"
     settings = {"DOCKER_HOST": socket}
-    (_, containerd_run, _), (load, run_native, run_foreign) = commands("docker")
+    load, run_native, run_foreign = commands("docker")
     with open(os.path.join(scratch, "dockerd.log"), "w") as log:
         daemon = subprocess.Popen(["dockerd", "--host", socket, "--data-root", f"{scratch}/data", "--exec-root",
                                    f"{scratch}/exec", "--pidfile", f"{scratch}/dockerd.pid", "--storage-driver", "vfs",
@@ -295,10 +300,11 @@ def check_docker(release, archive, images, native, foreign):
         imported = run(*ctr, "images", "import", "--all-platforms", archive)
         listed = [line.split()[:3] for line in run(*ctr, "images", "list").stdout.splitlines()[1:]]
         with tarfile.open(archive) as tar:
-            index = json.load(tar.extractfile("index.json"))["manifests"][0]
-        named = f"docker.io/library/{containerd_run.split()[-1]}"
-        wanted = [[named, index["mediaType"], index["digest"]]]
-        check(imported.returncode == 0 and listed == wanted,
+            index = json.load(tar.extractfile("index.json"))["manifests"]
+        # The index whole, and each platform's image by the name that the README runs.
+        names = [f"byteorder:{version()}"] + [tag(oci) for _, oci in images]
+        wanted = sorted([f"docker.io/library/{n}", m["mediaType"], m["digest"]] for n, m in zip(names, index))
+        check(imported.returncode == 0 and sorted(listed) == wanted and len(index) == len(names),
               f"containerd imports {listed} ({imported.stderr.strip()!r}), not {wanted}")
     finally:
         daemon.terminate()

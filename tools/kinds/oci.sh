@@ -3,10 +3,11 @@
 # shellcheck shell=bash disable=SC2154 # tools/release gives the rows made, $download, its helpers and their state
 # The file: byteorder-@VERSION@-oci.tar
 # Shown as: container image
-# Get it (5): Docker, Podman | `byteorder-@VERSION@-oci.tar` | `docker load -i byteorder-@VERSION@-oci.tar && docker run --rm -it byteorder:@VERSION@`
+# Get it (5): Docker, Podman | `byteorder-@VERSION@-oci.tar` | `docker load -i byteorder-@VERSION@-oci.tar && docker run --rm -it byteorder:@VERSION@-amd64`
 # An OCI image layout in a tar, as docker load, podman load and skopeo read
 # it: one image index, named byteorder:VERSION, with an image for each OCI
-# platform of the rows, and Docker's own list of the images beside it. Each
+# platform of the rows, each named byteorder:VERSION-ARCH too, and Docker's
+# own list of the images beside it. Each
 # image is made from nothing by buildah, offline: the row's musl program
 # (the same bytes as in its tarball) as its entrypoint, with the tarball's
 # manual page and licence. tools/release runs this once, after the rows,
@@ -47,23 +48,27 @@ while read -r name platforms; do
 	images+=("linux/${platforms//,/,linux/}=$dist/$tarball.cdx.json")
 done < <("$source/tools/platforms" get --makes oci name oci)
 quiet buildah manifest push --quiet --all "$list" "oci:$top/layout:$version"
-# The name that docker and podman load it as, beside the tag that OCI's own
-# annotation gives; and, as docker save writes beside the layout, Docker's
-# own manifest.json, for a Docker whose image store keeps one platform a
-# name: each image, by the name byteorder:VERSION-ARCH[-VARIANT].
+# Each image by a name of its own, byteorder:VERSION-ARCH[-VARIANT], in
+# every image store: a Docker with containerd's store, which reads the
+# index, names each of its manifests as their annotations say, beside the
+# image index's byteorder:VERSION; a Docker with the classic store, and
+# podman, read Docker's own manifest.json, as docker save writes it beside
+# the layout.
 python3 -c 'import json, os, sys
 layout, name = sys.argv[1:]
 path = lambda descriptor: "blobs/" + descriptor["digest"].replace(":", "/")
 blob = lambda descriptor: os.path.join(layout, path(descriptor))
 index = json.load(open(os.path.join(layout, "index.json")))
-index["manifests"][0]["annotations"]["io.containerd.image.name"] = "docker.io/library/" + name
-json.dump(index, open(os.path.join(layout, "index.json"), "w"), separators=(",", ":"))
+named = lambda tag: {"org.opencontainers.image.ref.name": tag.split(":")[1], "io.containerd.image.name": "docker.io/library/" + tag}
+index["manifests"][0]["annotations"] = named(name)
 images = []
 for image in json.load(open(blob(index["manifests"][0])))["manifests"]:
     platform, manifest = image["platform"], json.load(open(blob(image)))
     tag = name + "-" + platform["architecture"] + ("-" + platform["variant"] if "variant" in platform else "")
+    index["manifests"].append(dict(image, annotations=named(tag)))
     images.append({"Config": path(manifest["config"]), "RepoTags": [tag],
                    "Layers": [path(layer) for layer in manifest["layers"]]})
+json.dump(index, open(os.path.join(layout, "index.json"), "w"), separators=(",", ":"))
 json.dump(images, open(os.path.join(layout, "manifest.json"), "w"), separators=(",", ":"))' "$top/layout" "$list"
 stamp "$top/layout"
 tar -C "$top/layout" --sort=name --owner=0 --group=0 --numeric-owner --format=gnu -cf "$top/$download" \
