@@ -19,8 +19,10 @@ What it proves:
 - podman and Debian's Docker, with its classic store, load each image as
   byteorder:VERSION-PLATFORM; the native image and another platform's run.
 - Its containerd imports the index whole as byteorder:VERSION, and each
-  platform's image as byteorder:VERSION-PLATFORM, the names that a Docker
-  with containerd's image store runs.
+  platform's image as byteorder:VERSION-PLATFORM.
+- Debian 13's Docker 26, with containerd's image store, loads the same
+  names; the README's run of the native image and another platform's run.
+- Each daemon runs in a network namespace of loopback alone.
 - Another platform's image runs under this machine's qemu, bound into the
   container, as nothing is registered with binfmt_misc.
 """
@@ -67,6 +69,8 @@ def checks(release, files):
         foreign = next((p for p in rows if p.order == "big"), None) or next((p for p in rows if p not in native), None)
         tasks.append((f"{name} in podman", lambda: check_podman(release, archive, images, native[0], foreign)))
         tasks.append((f"{name} in docker", lambda: check_docker(release, archive, images, native[0], foreign)))
+        tasks.append((f"{name} in Docker 26's containerd store",
+                      lambda: check_docker_containerd(release, archive, images, native[0], foreign)))
     return tasks
 
 
@@ -234,13 +238,14 @@ def check_podman(release, archive, images, native, foreign):
                  ["input-at-end"], f" in podman, as linux/{oci} under qemu")
 
 
-def qemu_bound(platform):
+def qemu_bound(platform, host=""):
     """The options that bind the host's qemu for PLATFORM into a container as
-    /qemu, with the libraries it loads at the paths it loads them by."""
+    /qemu, with the libraries it loads at the paths it loads them by, for a
+    daemon that sees the host's root at HOST."""
     qemu = shutil.which(platform.emulator)
     loads = [line.split()[-2] if "=>" in line else line.split()[0] for line in run("ldd", qemu).stdout.splitlines()]
     folders = sorted({os.path.dirname(path) for path in loads if path.startswith("/")})
-    return [f"--volume={qemu}:/qemu:ro"] + [f"--volume={os.path.realpath(f)}:{f}:ro" for f in folders]
+    return [f"--volume={host}{qemu}:/qemu:ro"] + [f"--volume={host}{os.path.realpath(f)}:{f}:ro" for f in folders]
 
 
 def tag(oci):
@@ -266,19 +271,12 @@ def check_docker(release, archive, images, native, foreign):
     socket = f"unix://{scratch}/docker.sock"
     settings = {"DOCKER_HOST": socket}
     load, run_native, run_foreign = commands("docker")
-    with open(os.path.join(scratch, "dockerd.log"), "w") as log:
-        daemon = subprocess.Popen(["dockerd", "--host", socket, "--data-root", f"{scratch}/data", "--exec-root",
-                                   f"{scratch}/exec", "--pidfile", f"{scratch}/dockerd.pid", "--storage-driver", "vfs",
-                                   "--exec-opt", "native.cgroupdriver=cgroupfs", "--bridge", "none", "--iptables=false",
-                                   "--ip-forward=false", "--ip-masq=false", "--default-ulimit", "nofile=1024:1024",
-                                   "--default-ulimit", "nproc=1024:1024"], stdout=log, stderr=subprocess.STDOUT)
+    daemon = start_daemon(LOOPBACK_ONLY + ["dockerd", "--host", socket, "--data-root", f"{scratch}/data", "--exec-root",
+                                           f"{scratch}/exec", "--pidfile", f"{scratch}/dockerd.pid", "--storage-driver", "vfs",
+                                           *DOCKERD],
+                          ["docker", "version"], settings, os.path.join(scratch, "dockerd.log"))
     try:
-        for _ in range(120):
-            started = run("docker", "version", env=dict(os.environ, **settings))
-            if started.returncode == 0 or daemon.poll() is not None:
-                break
-            time.sleep(0.5)
-        if not check(started.returncode == 0, f"dockerd did not start: {open(log.name).read()[-2000:]}"):
+        if not daemon:
             return
         loaded = run(*typed(settings, load), cwd=release.folder)
         wanted = [f"Loaded image: {tag(oci)}" for _, oci in images]
@@ -310,6 +308,86 @@ def check_docker(release, archive, images, native, foreign):
         daemon.terminate()
         daemon.wait(60)
         unmount_under(scratch)
+
+
+# A daemon's command, before it: in a network namespace of loopback alone,
+# so that a name that the store lacks is asked of no registry, where
+# forwarding is on, as on a machine with Docker, so that docker run does
+# not warn; and in a mount namespace of its own, whose mounts end with it.
+LOOPBACK_ONLY = ["unshare", "--net", "--mount", "--propagation", "private", "sh", "-c",
+                 'ip link set lo up && echo 1 >/proc/sys/net/ipv4/ip_forward && exec "$@"', "sh"]
+# dockerd's options for a build machine: cgroups of its own, no bridge nor
+# firewall, and RUN's limits as its defaults.
+DOCKERD = ["--exec-opt", "native.cgroupdriver=cgroupfs", "--bridge", "none", "--iptables=false", "--ip6tables=false",
+           "--ip-forward=false", "--ip-masq=false", "--default-ulimit", "nofile=1024:1024", "--default-ulimit",
+           "nproc=1024:1024"]
+# The mounts that a daemon in the Debian root $1 needs, then the rest of the
+# command, run in that root; this machine's own root, without what is
+# mounted in it, is /host there, read-only.
+ROOTED = ('root=$1 && shift && mount --bind "$root" "$root" && mount -t proc proc "$root/proc" && '
+          'mount -t sysfs sysfs "$root/sys" && mount --rbind /sys/fs/cgroup "$root/sys/fs/cgroup" && '
+          'mount --rbind /dev "$root/dev" && mount -t tmpfs tmpfs "$root/run" && mkdir -p "$root/host" && '
+          'mount --bind -o ro / "$root/host" && exec chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin "$@"')
+
+
+def start_daemon(command, client, settings, log):
+    """The daemon that COMMAND starts, once CLIENT, run with SETTINGS,
+    answers; or None, and a failure that gives the end of its LOG."""
+    with open(log, "w") as out:
+        daemon = subprocess.Popen(command, stdout=out, stderr=subprocess.STDOUT)
+    for _ in range(120):
+        started = run(*client, env=dict(os.environ, **settings))
+        if started.returncode == 0 or daemon.poll() is not None:
+            break
+        time.sleep(0.5)
+    if check(started.returncode == 0, f"{command[-1]} did not start: {open(log).read()[-2000:]}"):
+        return daemon
+    daemon.terminate()
+    daemon.wait(60)
+    return None
+
+
+def check_docker_containerd(release, archive, images, native, foreign):
+    """The README's Docker commands, as written, in Debian 13's Docker 26
+    with containerd's image store (the root that tools/debian-root made),
+    its daemon run in that root with no network of its own and RUN's
+    limits as its defaults: the load names the image index byteorder:VERSION
+    and each image by its tag(); the README's run of this machine's image
+    gives the report in a terminal and with its input at an end; the
+    foreign image it names gives it under this machine's qemu, bound in."""
+    root = os.path.join(release.roots, "docker")
+    with open(os.path.join(root, "etc", "docker", "daemon.json"), "w") as settings:
+        settings.write('{"features": {"containerd-snapshotter": true}}\n')
+    # An empty store, whatever an earlier check of the same root loaded.
+    for folder in ("tmp/oci", "var/lib/docker", "var/lib/containerd"):
+        shutil.rmtree(os.path.join(root, folder), ignore_errors=True)
+    os.makedirs(os.path.join(root, "tmp", "oci"))
+    os.link(archive, os.path.join(root, "tmp", "oci", os.path.basename(archive)))
+    client = [os.path.join(ROOT, "tools", "debian-root"), "in", root, "DOCKER_HOST=unix:///tmp/docker.sock"]
+    typed_in_root = lambda command: client + ["sh", "-c", f"cd /tmp/oci && {command}"]
+    load, run_native, run_foreign = commands("docker")
+    daemon = start_daemon(LOOPBACK_ONLY + ["sh", "-c", ROOTED, "sh", root, "dockerd", "--host", "unix:///tmp/docker.sock",
+                                           "--storage-driver", "native", *DOCKERD],
+                          client + ["docker", "version"], {}, release.scratch("docker-containerd.log"))
+    if not daemon:
+        return
+    try:
+        loaded = run(*typed_in_root(load))
+        wanted = [f"Loaded image: byteorder:{version()}"] + [f"Loaded image: {tag(oci)}" for _, oci in images]
+        check(loaded.returncode == 0 and sorted(loaded.stdout.splitlines()) == sorted(wanted),
+              f"README.md: '{load}' said {loaded.stdout + loaded.stderr!r} in Docker 26's containerd store, not {wanted}")
+        report_cases(native, typed_in_root(run_native), ["terminal"], f" in Docker 26's containerd store: '{run_native}'")
+        report_cases(native, typed_in_root(f"docker run --rm {tag(native.oci)}"), ["input-at-end"],
+                     " in Docker 26's containerd store")
+        if foreign:
+            oci = foreign.oci.split(",")[0]
+            report_cases(foreign, typed_in_root(" ".join(["docker", *RUN, "--platform", f"linux/{oci}",
+                                                          *qemu_bound(foreign, "/host"), "--entrypoint", "/qemu", tag(oci),
+                                                          "-cpu", foreign.cores.split(",")[0], *ENTRYPOINT])),
+                         ["input-at-end"], f" in Docker 26's containerd store, as linux/{oci} under qemu")
+    finally:
+        daemon.terminate()
+        daemon.wait(60)
 
 
 def unmount_under(folder):
