@@ -75,7 +75,17 @@ License: ISC
 	# What only the Debian package holds: cmake --install leaves it out.
 	install_document(${CMAKE_CURRENT_BINARY_DIR}/changelog.Debian changelog.Debian ${CMAKE_INSTALL_DOCDIR}
 		COMPONENT debian EXCLUDE_FROM_ALL)
-	install(FILES ${PROJECT_SOURCE_DIR}/cmake/lintian-overrides
+	# A package of a static program says why it is one: the program runs on
+	# older cores than the architecture's libc6 is built for.
+	file(READ ${PROJECT_SOURCE_DIR}/cmake/lintian-overrides overrides)
+	if(BYTEORDER_MUSL)
+		string(APPEND overrides "# The program is a static PIE, which runs on older cores than this\n"
+			"# architecture's libc6 is built for, as on the first Raspberry Pi. Its ELF\n"
+			"# type is a shared library's, and it needs no library at all.\n"
+			"byteorder: shared-library-lacks-prerequisites [usr/bin/byteorder]\n")
+	endif()
+	file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/lintian-overrides "${overrides}")
+	install(FILES ${CMAKE_CURRENT_BINARY_DIR}/lintian-overrides
 		DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME ${PROJECT_NAME}
 		COMPONENT debian EXCLUDE_FROM_ALL)
 endif()

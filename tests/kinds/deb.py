@@ -4,14 +4,18 @@
 root of each Debian release it is for, made by tools/debian-root.
 
 What it proves:
-- The package says its architecture and a Depends on libc6.
+- The package says its architecture and a Depends on libc6; or, where the
+  row's deb column names another row, it holds that row's static program,
+  the same bytes as its musl tarball's, and depends on nothing.
 - lintian -I finds nothing in it, and hardening-check says yes to all it can
   prove of its program.
 - In a root of the oldest Debian release it is for, with its architecture
   enabled, apt installs it and, by its Depends, that architecture's libc6.
 - The program gives its report in every end-to-end case, under qemu, with
   the root's own libraries; qemu is run by name, as nothing is registered
-  with binfmt_misc.
+  with binfmt_misc. A static program does so on each oldest core of the
+  row whose program it is: the armhf package's on the first Raspberry Pi's
+  ARMv6 (arm1176) too.
 - Its manual page shows with man, and its copyright file names what its
   SBOM says is linked.
 - A purge leaves nothing of it, and what it brought in is purged too, so
@@ -26,8 +30,9 @@ import os
 import re
 import shutil
 import subprocess
+import tarfile
 
-from platforms import ROOT, version
+from platforms import ROOT, platforms, version
 from release_checks import CASES, UNPROVABLE, check, check_code, check_licence, in_root, loaded_components, \
     report_cases, check_unfit, run
 
@@ -46,7 +51,7 @@ def checks(release, files):
         def task():
             with release.holding(root):
                 for platform, path in [f for f in files if debians(f[0])[0] == debian][copy::copies]:
-                    check_deb(path, platform, release.scratch(os.path.basename(path)), root, debian)
+                    check_deb(release, path, platform, release.scratch(os.path.basename(path)), root, debian)
                 for platform, path in [f for f in files if debian in debians(f[0])[1:]][copy::copies]:
                     check_installed(path, platform, platform.debian, deb_files(path), root, debian, ["input-at-end"])
         return (f"the packages on Debian {debian} in {root}", task)
@@ -66,18 +71,24 @@ def deb_files(package):
     return sorted(line.split()[-1].lstrip(".") for line in contents.splitlines() if not line.startswith("d"))
 
 
-def check_deb(package, platform, scratch, root, release="12"):
+def static_of(platform):
+    """The row whose static program PLATFORM's package holds, or None where
+    it holds a program linked against libc6."""
+    return None if platform.deb == "glibc" else next(p for p in platforms() if p.name == platform.deb)
+
+
+def check_deb(release, package, platform, scratch, root, debian="12"):
     """A package whole, on the oldest Debian release it is for."""
     arch = platform.debian
+    static = static_of(platform)
     files = deb_files(package)
     expected = sorted(["/usr/bin/byteorder", "/usr/share/man/man1/byteorder.1.gz",
                        "/usr/share/doc/byteorder/copyright", "/usr/share/doc/byteorder/changelog.gz",
                        "/usr/share/doc/byteorder/changelog.Debian.gz", "/usr/share/lintian/overrides/byteorder"])
     check(files == expected, f"{arch}: the package holds {files}")
     fields = run("dpkg-deb", "-f", package, "Architecture", "Depends").stdout
-    check(re.fullmatch(rf"Architecture: {arch}\nDepends: libc6 \(>= [0-9.]+\)\n", fields) is not None,
-          f"{arch}: the package says {fields!r}")
-
+    depends = "" if static else r"Depends: libc6 \(>= [0-9.]+\)\n"
+    check(re.fullmatch(rf"Architecture: {arch}\n{depends}", fields) is not None, f"{arch}: the package says {fields!r}")
 
     subprocess.run(["dpkg-deb", "-x", package, scratch], check=True)
     program = os.path.join(scratch, "usr", "bin", "byteorder")
@@ -88,17 +99,28 @@ def check_deb(package, platform, scratch, root, release="12"):
     # What it loads is the libc6 of its architecture, in the Debian release whose root it was read in.
     codename = re.search(r"^VERSION_CODENAME=(\w+)$", open(os.path.join(root, "etc", "os-release")).read(), re.M).group(1)
     loaded = [(c["name"], c["purl"].split("?")[1], c.get("licenses")) for c in loaded_components(package)]
-    check(loaded == [("libc6", f"arch={arch}&distro={codename}", [{"expression": "LGPL-2.1-or-later"}])],
-          f"{arch}: its SBOM says the program loads {loaded}, not Debian {release}'s libc6 for {arch}")
+    libc6 = [] if static else [("libc6", f"arch={arch}&distro={codename}", [{"expression": "LGPL-2.1-or-later"}])]
+    check(loaded == libc6, f"{arch}: its SBOM says the program loads {loaded}, not {libc6}")
     if platform.triple.startswith("aarch64-"):
         check_code(platform, program)
+    if static:
+        # Its hardening is its musl tarball's program's, which that tarball's check proves.
+        tarball = release.files[static.name, "musl"]
+        if os.path.exists(os.path.join(release.folder, tarball)):
+            with tarfile.open(os.path.join(release.folder, tarball)) as tar:
+                same = tar.extractfile(f"{tarball[:-len('.tar.gz')]}/byteorder").read() == open(program, "rb").read()
+            check(same, f"{arch}: its program is not the byteorder of {tarball}")
+        else:
+            print(f"release: {arch}: {tarball} is not in this release, so its program is not compared with that one")
+        check_installed(package, platform, arch, files, root, debian)
+        return
     report = run("hardening-check", program).stdout.splitlines()[1:]
     unproven = {line.strip() for line in report if ": yes" not in line}
     check({re.sub(r",.*", "", line) for line in unproven} == UNPROVABLE, f"{arch}: hardening-check: {sorted(unproven)}")
     if arch not in ("amd64", "i386"):
         print(f"release: {arch}: hardening-check cannot judge its stack clash protection (it has no disassembler"
               " for it) nor its control flow integrity (it looks for x86's CET marks alone)")
-    check_installed(package, platform, arch, files, root, release)
+    check_installed(package, platform, arch, files, root, debian)
 
 
 def check_installed(package, platform, arch, files, root, release="12", cases=CASES):
@@ -120,6 +142,7 @@ def check_installed(package, platform, arch, files, root, release="12", cases=CA
     apt = lambda *arguments: in_root(root, f"APT_CONFIG=/tmp/apt-{arch}.conf", "apt-get", *arguments)
     packages = lambda: set(in_root(root, "dpkg-query", "-W", "-f=${binary:Package} ${db:Status-Abbrev}\n").stdout.split("\n"))
     before = packages()
+    static = static_of(platform)
     check(native or libc6() != "install ok installed", f"{arch}: the root has libc6:{arch} before the package")
     shutil.copy(package, os.path.join(root, "tmp"))
     installed = apt("install", "-y", "-q", "--no-install-recommends", f"/tmp/{os.path.basename(package)}")
@@ -132,13 +155,20 @@ def check_installed(package, platform, arch, files, root, release="12", cases=CA
         return
     if not check(installed.returncode == 0, f"{arch}: apt could not install it on Debian {release}: {said[-1500:]}"):
         return
-    check(libc6() == "install ok installed", f"{arch}: installing it on Debian {release} brought no libc6:{arch}")
+    check(static or libc6() == "install ok installed", f"{arch}: installing it on Debian {release} brought no libc6:{arch}")
     # In the root, so that the program's loader and libraries are the root's own.
     in_the_root = [os.path.join(ROOT, "tools", "debian-root"), "in", root]
-    report_cases(platform, in_the_root + ([] if native else [platform.emulator]) + ["/usr/bin/byteorder"], cases,
-                 f" on Debian {release}")
-    if not native:
-        check_unfit(platform, in_the_root + [platform.emulator, "/usr/bin/byteorder"])
+    if static:
+        # On each oldest core of the row whose program it is, as `apt install ./FILE && byteorder` would run it.
+        for i, core in enumerate(static.cores.split(",")):
+            report_cases(platform, in_the_root + [platform.emulator, "-cpu", core, "/usr/bin/byteorder"],
+                         cases if i == 0 else ["input-at-end"], f" on Debian {release}, on a {core}")
+        check_unfit(static, in_the_root + [static.emulator, "/usr/bin/byteorder"])
+    else:
+        report_cases(platform, in_the_root + ([] if native else [platform.emulator]) + ["/usr/bin/byteorder"], cases,
+                     f" on Debian {release}")
+        if not native:
+            check_unfit(platform, in_the_root + [platform.emulator, "/usr/bin/byteorder"])
     page = in_root(root, "man", "byteorder").stdout.strip().splitlines()
     check(page and "General Commands Manual" in page[0] and page[-1].startswith(f"byteorder {version()}"),
           f"{arch}: man byteorder shows {page[:1]} ... {page[-1:]}")

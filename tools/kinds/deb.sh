@@ -4,14 +4,22 @@
 # The file: byteorder_@VERSION@-1_@DEBIAN@.deb
 # Shown as: .deb
 # Get it (2): Debian, Ubuntu, Raspberry Pi OS | `byteorder_@VERSION@-1_ARCH.deb`, ARCH as `dpkg --print-architecture` prints it | `sudo apt install ./byteorder_@VERSION@-1_amd64.deb && byteorder`
-# A Debian package, which CPack makes (cmake/packaging.cmake), of a program
-# linked against the libc6 of the oldest Debian release in the row's debians.
-# tools/release runs this for each row of the kind.
+# A Debian package, which CPack makes (cmake/packaging.cmake), of what the
+# row's deb column says: a program linked against the libc6 of the oldest
+# Debian release in the row's debians, or another row's static musl program,
+# built here again, in a folder of its own with a musl of its own, and named
+# by the row's architecture. tools/release runs this for each row of the kind.
 # A package's program is not held to the size bound; its check installs and runs it.
-build --alone "deb-${row[name]}"
 dir=$work/deb-${row[name]}
 given=() root=
-if [[ ${row[family]} != native ]]; then
+if [[ ${row[deb]} != glibc ]]; then
+	build --alone "deb-${row[name]}" -D BYTEORDER_PLATFORM="${row[deb]}" -D BYTEORDER_MUSL=ON \
+		-D BYTEORDER_MUSL_DIR="$dir/musl"
+	given=(-D "CPACK_DEBIAN_PACKAGE_ARCHITECTURE=${row[debian]}")
+else
+	build --alone "deb-${row[name]}"
+fi
+if [[ ${row[family]} != native && ${row[deb]} == glibc ]]; then
 	# From the oldest Debian release the package is for.
 	needs=$(depends "$dir/stage/bin/byteorder" "${row[debian]}" "${row[debians]%%,*}")
 	[[ -n $needs ]] || fail "dpkg-shlibdeps found no Depends for ${row[name]}"
