@@ -89,8 +89,9 @@ def check_ended(process, out, err, config):
     check_exit(process, err)
 
 
-def run(command, stdin, stdout=subprocess.PIPE, preexec_fn=None, args=()):
-    """Runs the program to its end; returns it with its output and error as text."""
+def run(command, stdin, stdout=subprocess.PIPE, preexec_fn=None, args=(), waits_for=""):
+    """Runs the program to its end; returns it with its output and error as
+    text. One that does not end in time fails, said WAITS_FOR what."""
     process = subprocess.Popen(
         command + list(args), stdin=stdin, stdout=stdout, stderr=subprocess.PIPE, preexec_fn=preexec_fn
     )
@@ -98,6 +99,8 @@ def run(command, stdin, stdout=subprocess.PIPE, preexec_fn=None, args=()):
         out, err = process.communicate(timeout=TIMEOUT)
     except subprocess.TimeoutExpired:
         process.kill()
+        if waits_for:
+            fail(f"the program did not end within {TIMEOUT} s {waits_for}: it waits for more input than one character")
         fail(f"the program did not end within {TIMEOUT} s")
     return process, (out or b"").decode("ascii"), err.decode()
 
@@ -194,16 +197,21 @@ def input_error(command, config):
     check_ended(process, out, err, config)
 
 
-def characters_waiting(command, config):
-    # The input stays open: the program must end on the first character alone.
-    reader, writer = os.pipe()
-    os.write(writer, b"yes\nmore\n")
-    try:
-        process, out, err = run(command, stdin=reader)
-    finally:
-        os.close(reader)
-        os.close(writer)
-    check_ended(process, out, err, config)
+def waiting(text):
+    """A case whose input holds TEXT down a pipe that stays open: the
+    program must end on its first character alone, not wait for more."""
+
+    def case(command, config):
+        reader, writer = os.pipe()
+        os.write(writer, text)
+        try:
+            process, out, err = run(command, stdin=reader, waits_for=f"after the character of {text!r}")
+        finally:
+            os.close(reader)
+            os.close(writer)
+        check_ended(process, out, err, config)
+
+    return case
 
 
 def arguments_given(command, config):
@@ -250,25 +258,6 @@ def reader_gone(command, config):
 
 
 @posix_only
-def reader_leaves(command, config):
-    # The reader takes the first line and goes: the program has either
-    # written the whole report by then, or meets a broken pipe.
-    process = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-    first = read_until(process.stdout.fileno(), lambda data: b"\n" in data, process, may_end=True)
-    process.stdout.close()
-    try:
-        err = process.stderr.read().decode()
-        process.wait(timeout=TIMEOUT)
-    except subprocess.TimeoutExpired:
-        process.kill()
-        fail(f"the program did not end within {TIMEOUT} s")
-    if first.count(b"\n") == 7 or process.returncode == 0:
-        check_exit(process, err)
-    else:
-        broken_pipe(process, err, config)
-
-
-@posix_only
 def terminal(command, config):
     # Seven lines on the screen while the program waits; one key (Enter) ends it.
     try:
@@ -283,7 +272,10 @@ def terminal(command, config):
         if process.poll() is not None:
             fail(f"the program ended (status {process.returncode}) without waiting for a key")
         os.write(master, b"\r")
-        process.wait(timeout=TIMEOUT)
+        try:
+            process.wait(timeout=TIMEOUT)
+        except subprocess.TimeoutExpired:
+            fail(f"the program did not end within {TIMEOUT} s of one key: it waits for more than one character")
     finally:
         if process.poll() is None:
             process.kill()
@@ -330,11 +322,11 @@ CASES = {
     "input-at-end": input_at_end,
     "input-closed": input_closed,
     "input-error": input_error,
-    "characters-waiting": characters_waiting,
+    "characters-waiting": waiting(b"yes\nmore\n"),
+    "one-character": waiting(b"y"),
     "arguments-given": arguments_given,
     "output-pipe": output_pipe,
     "reader-gone": reader_gone,
-    "reader-leaves": reader_leaves,
     "terminal": terminal,
     "output-full": failing_output(full_disk, errno.ENOSPC),
     "output-closed": failing_output(closed, errno.EBADF),

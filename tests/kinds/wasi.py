@@ -28,7 +28,7 @@ from release_checks import check, check_licence, readme_blocks, report_cases, ru
 
 RUNNER = os.path.join(ROOT, "tools", "wasi-run")
 # The cases whose streams node's WASI passes to the module as they are.
-CASES = ["input-at-end", "input-closed", "characters-waiting", "arguments-given", "output-pipe", "terminal"]
+CASES = ["input-at-end", "input-closed", "characters-waiting", "one-character", "arguments-given", "output-pipe", "terminal"]
 
 
 def checks(release, files):
