@@ -60,16 +60,25 @@ def report_cases(platform, command, cases=CASES, where=""):
         check(result.returncode == 0, f"{platform.name}{where} {case}: {result.stdout.strip()}")
 
 
+# What qemu-user says, and then exits 1, when the core it emulates cannot
+# load a program: MIPS release 6's FPU, and release 5's P5600, know only
+# the 2008 NaN encoding, and the programs ask for the legacy one.
+REFUSED = "ELF binary's NaN mode not supported by CPU"
+
+
 def check_unfit(platform, command):
     """On each core that PLATFORM's downloads are not for, the program that
     COMMAND ends with stops at once with SIGILL, or is refused at load, under
-    the emulator that COMMAND names: it writes no report."""
+    the emulator that COMMAND names: it writes no report. Any other failure,
+    such as a core that the emulator does not know, fails the check."""
     for core in [c for c in platform.unfit.split(",") if c != "-"]:
         emulator = command.index(platform.emulator)
         result = run(*command[: emulator + 1], "-cpu", core, *command[emulator + 1:], stdin=subprocess.DEVNULL)
-        check((result.returncode in (-signal.SIGILL, 128 + signal.SIGILL) or result.returncode > 0) and not result.stdout,
-              f"{platform.name}: on a {core}, which it is not for, it ended with status {result.returncode}"
-              f" and wrote {result.stdout!r}")
+        stopped = result.returncode in (-signal.SIGILL, 128 + signal.SIGILL)
+        refused = result.returncode == 1 and REFUSED in result.stderr
+        check((stopped or refused) and not result.stdout,
+              f"{platform.name}: on a {core}, which it is not for, it ended with status {result.returncode},"
+              f" neither SIGILL nor the loader's refusal, and wrote {result.stdout!r} and {result.stderr[-300:]!r}")
 
 
 # MIPS32 release 2's instructions, but rdhwr: Linux's MIPS ABI reads the
@@ -274,14 +283,11 @@ def check_linux_tarball(archive, platform, scratch, names):
 
 
 def check_runs(platform, emulator, program):
-    """The program that EMULATOR runs gives its report in every case on the
-    oldest core it claims, at its input's end on the others, and none on the
-    cores it is not for."""
-    cores = platform.cores.split(",")
+    """The program that EMULATOR runs gives its report in every case on each
+    oldest core it claims, and none on the cores it is not for."""
     check_unfit(platform, emulator + [program])
-    report_cases(platform, emulator + ["-cpu", cores[0], program])
-    for core in cores[1:]:
-        report_cases(platform, emulator + ["-cpu", core, program], ["input-at-end"], f" on {core}")
+    for core in platform.cores.split(","):
+        report_cases(platform, emulator + ["-cpu", core, program], where=f" on {core}")
 
 
 def readme_blocks(marker):

@@ -160,9 +160,9 @@ def check_installed(package, platform, arch, files, root, release="12", cases=CA
     in_the_root = [os.path.join(ROOT, "tools", "debian-root"), "in", root]
     if static:
         # On each oldest core of the row whose program it is, as `apt install ./FILE && byteorder` would run it.
-        for i, core in enumerate(static.cores.split(",")):
-            report_cases(platform, in_the_root + [platform.emulator, "-cpu", core, "/usr/bin/byteorder"],
-                         cases if i == 0 else ["input-at-end"], f" on Debian {release}, on a {core}")
+        for core in static.cores.split(","):
+            report_cases(platform, in_the_root + [platform.emulator, "-cpu", core, "/usr/bin/byteorder"], cases,
+                         f" on Debian {release}, on a {core}")
         check_unfit(static, in_the_root + [static.emulator, "/usr/bin/byteorder"])
     else:
         report_cases(platform, in_the_root + ([] if native else [platform.emulator]) + ["/usr/bin/byteorder"], cases,

@@ -19,6 +19,7 @@ What it proves:
 
 import os
 import re
+import select
 import shutil
 import subprocess
 import time
@@ -62,10 +63,14 @@ def check_readme_command(release, module, platform):
 
 
 def check_late_character(module, platform, name):
-    """The module writes its report, waits, and ends on a character that
-    comes two seconds later."""
+    """The module writes its whole report, then waits: two seconds later it
+    is still running, and it ends on a character that comes then."""
     process = subprocess.Popen([RUNNER, module], stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    before, deadline = b"", time.monotonic() + 60
     try:
+        while before.count(b"\n") < 7 and time.monotonic() < deadline and process.poll() is None:
+            if select.select([process.stdout], [], [], 0.5)[0]:
+                before += os.read(process.stdout.fileno(), 4096)
         time.sleep(2)
         waiting = process.poll() is None
         out, err = process.communicate(b"x\n", timeout=60)
@@ -73,7 +78,7 @@ def check_late_character(module, platform, name):
         process.kill()
         out, err = process.communicate()
         waiting = False
-    problem = wrong_report(out.decode(), platform)
-    check(waiting and problem is None and process.returncode == 0 and not err,
-          f"{name}: with a character two seconds late, it {'waited' if waiting else 'did not wait'}, ended with"
-          f" status {process.returncode}, wrote {problem or 'the report'} and {err!r} on standard error")
+    problem = wrong_report(before.decode(), platform)
+    check(waiting and problem is None and not out and process.returncode == 0 and not err,
+          f"{name}: before the character it wrote {problem or 'the report'}, then it {'waited' if waiting else 'did not wait'},"
+          f" wrote {out!r} after the character, ended with status {process.returncode} and wrote {err!r} on standard error")
