@@ -104,7 +104,10 @@ def main(mingw_gcc, mips_gcc, wasm_clang):
              ["libgcc.a(adddf3.o): config/hardfp.c (GPL-3.0-or-later WITH GCC-exception-3.1)"])
         said = case("libgcc's double helpers on MIPS: hardfp.c's GPL 3 with the runtime exception, no text",
                     ["notices", soft], 0, ["libgcc 12", words(": GPL-3.0-or-later WITH GCC-exception-3.1", "\n")])
-        failures += "The terms of those below" in said or "LGPL" in said  # nothing to carry, and no soft-fp
+        carried = "The terms of those below" in said or "LGPL" in said  # nothing to carry, and no soft-fp
+        if carried:
+            print(f"FAIL   libgcc's double helpers on MIPS carry texts or soft-fp's LGPL: {said!r}")
+        failures += carried
         native = link(folder, "native", "gcc", "int main(void) { return 0; }\n")
         case("glibc's start files: their link exception, and init.c's plain LGPL 2.1", ["notices", "--refer", native], 0,
              ["glibc 2.", words("LGPL-2.1-or-later WITH AdditionRef-LGPL-link-exception AND LGPL-2.1-or-later"),

@@ -32,6 +32,7 @@ README_COLUMNS = 79
 
 failures = []
 checks = 0
+skipped = []
 counting = threading.Lock()
 # The release's time: its last commit's, which dates every file it makes.
 RELEASED = int(subprocess.run(["git", "-C", ROOT, "log", "-1", "--format=%ct"],
@@ -45,6 +46,24 @@ def check(condition, message):
         if not condition:
             failures.append(message)
     return condition
+
+
+def skip(reason):
+    """A check not made, for REASON, which the check names: the release
+    check counts it and shows why. Any other way past a check is a failure."""
+    with counting:
+        skipped.append(reason)
+
+
+def readme_names(files, named, what):
+    """The (row, path) of FILES whose file the README's commands of WHAT
+    name, NAMED: those commands are checked on it alone. Where this release
+    does not hold it, which a release of some rows alone may not, that is a
+    skip."""
+    chosen = [(platform, path) for platform, path in files if os.path.basename(path) == named]
+    if not chosen:
+        skip(f"README.md names {named} in its {what}, which this release does not hold")
+    return chosen
 
 
 def run(*command, **options):

@@ -251,8 +251,11 @@ def main(folder, roots, *only):
     readme = open(os.path.join(ROOT, "README.md")).read()
     listed = set(re.findall(r"^\| `([^`]+)` \|", readme.split("## Every file\n", 1)[1].split("\n## ", 1)[0], re.M))
     table = (present - sboms - besides) | {"FILE.cdx.json"} | {"FILE" + e for beside in endings.values() for e in beside}
-    check(only or listed == table, f"README's table of every file lists {sorted(listed - table)} beyond the release,"
-          f" and not {sorted(table - listed)}")
+    if only:
+        release_checks.skip("README.md's table of every file is held to a whole release alone")
+    else:
+        check(listed == table, f"README's table of every file lists {sorted(listed - table)} beyond the release,"
+              f" and not {sorted(table - listed)}")
     # The files a download's README may name: those of the whole release, though only some rows were made.
     names = ({file for _, _, file in listing} | {file + ".cdx.json" for _, kind, file in listing if kind != "source"}
              | sums | keys)
@@ -299,7 +302,10 @@ def main(folder, roots, *only):
 
     for failure in release_checks.failures:
         print(f"FAIL {failure}")
-    print(f"release: {release_checks.checks - len(release_checks.failures)} passed, {len(release_checks.failures)} failed")
+    for reason in release_checks.skipped:
+        print(f"SKIP {reason}")
+    print(f"release: {release_checks.checks - len(release_checks.failures)} passed, {len(release_checks.failures)} failed,"
+          f" {len(release_checks.skipped)} skipped")
     return 1 if release_checks.failures else 0
 
 

@@ -23,7 +23,8 @@ What it proves:
 - Where it is for Debian 13 too, the same holds there, with its input at an
   end.
 - Where the archive lists an architecture's libc6 but serves no file of it,
-  the check says so by name, as a fact about the archive.
+  the check counts a skip that says so by name, as a fact about the archive;
+  any other failure to install is a failure.
 """
 
 import os
@@ -34,7 +35,7 @@ import tarfile
 
 from platforms import ROOT, platforms, version
 from release_checks import CASES, UNPROVABLE, check, check_code, check_licence, in_root, loaded_components, \
-    report_cases, check_unfit, run
+    report_cases, check_unfit, run, skip
 
 
 def checks(release, files):
@@ -111,15 +112,15 @@ def check_deb(release, package, platform, scratch, root, debian="12"):
                 same = tar.extractfile(f"{tarball[:-len('.tar.gz')]}/byteorder").read() == open(program, "rb").read()
             check(same, f"{arch}: its program is not the byteorder of {tarball}")
         else:
-            print(f"release: {arch}: {tarball} is not in this release, so its program is not compared with that one")
+            skip(f"{arch}: {tarball} is not in this release, so its program is not compared with that one")
         check_installed(package, platform, arch, files, root, debian)
         return
     report = run("hardening-check", program).stdout.splitlines()[1:]
     unproven = {line.strip() for line in report if ": yes" not in line}
     check({re.sub(r",.*", "", line) for line in unproven} == UNPROVABLE, f"{arch}: hardening-check: {sorted(unproven)}")
     if arch not in ("amd64", "i386"):
-        print(f"release: {arch}: hardening-check cannot judge its stack clash protection (it has no disassembler"
-              " for it) nor its control flow integrity (it looks for x86's CET marks alone)")
+        skip(f"{arch}: hardening-check cannot judge its stack clash protection (it has no disassembler"
+             " for it) nor its control flow integrity (it looks for x86's CET marks alone)")
     check_installed(package, platform, arch, files, root, debian)
 
 
@@ -149,9 +150,9 @@ def check_installed(package, platform, arch, files, root, release="12", cases=CA
     said = installed.stdout + installed.stderr
     unserved = re.findall(rf"/([^/_\s]+)_[^/_\s]+_{arch}\.deb\s+404\s+Not Found", said)
     if installed.returncode != 0 and unserved:
-        print(f"release: Debian {release}: the archive here lists {', '.join(sorted(set(unserved)))} for {arch} but"
-              f" serves no file of {'it' if len(set(unserved)) == 1 else 'them'} (404), so the {arch} package cannot"
-              f" be proven on Debian {release} here")
+        skip(f"Debian {release}: the archive here lists {', '.join(sorted(set(unserved)))} for {arch} but"
+             f" serves no file of {'it' if len(set(unserved)) == 1 else 'them'} (404), so the {arch} package cannot"
+             f" be proven on Debian {release} here")
         return
     if not check(installed.returncode == 0, f"{arch}: apt could not install it on Debian {release}: {said[-1500:]}"):
         return

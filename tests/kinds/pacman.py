@@ -20,7 +20,7 @@ import os
 import re
 
 from platforms import ROOT, version
-from release_checks import as_user, changed_copy, check, check_static_package, readme_blocks, run
+from release_checks import as_user, changed_copy, check, check_static_package, readme_blocks, readme_names, run
 
 ENTRIES = [".BUILDINFO", ".MTREE", ".PKGINFO", "usr/", "usr/bin/", "usr/bin/byteorder", "usr/share/", "usr/share/licenses/",
            "usr/share/licenses/byteorder/", "usr/share/licenses/byteorder/LICENSE", "usr/share/man/",
@@ -29,10 +29,13 @@ ENTRIES = [".BUILDINFO", ".MTREE", ".PKGINFO", "usr/", "usr/bin/", "usr/bin/byte
 
 def checks(release, files):
     """The checks of the Arch packages FILES, (row, path) each, as (name, task)."""
-    return [(os.path.basename(path), lambda p=platform, f=path: check_package(release, f, p)) for platform, path in files]
+    signature = readme_blocks("tests/kinds/pacman.py runs")[0][2].split()[-1]
+    named = readme_names(files, signature.removesuffix(".sig"), "pacman commands")
+    return [(os.path.basename(path), lambda p=platform, f=path: check_package(release, f, p, (p, f) in named))
+            for platform, path in files]
 
 
-def check_package(release, package, platform):
+def check_package(release, package, platform, named):
     """The package holds ENTRIES, says the row's architecture and depends on
     nothing; pacman, with SigLevel = Required and a keyring of its own that
     trusts the release key alone, installs it into an empty root and refuses
@@ -64,7 +67,8 @@ def check_package(release, package, platform):
     if not check(all(t.returncode == 0 for t in trusted), f"{name}: pacman-key: {[t.stderr[-300:] for t in trusted]}"):
         return
 
-    check_readme_commands(release, package, config, scratch)
+    if named:  # in the README's commands
+        check_readme_commands(release, package, config, scratch)
 
     changed = changed_copy(package, os.path.join(scratch, name))
     os.link(package + ".sig", changed + ".sig")
@@ -92,8 +96,6 @@ def check_readme_commands(release, package, config, scratch):
     package without its .sig."""
     commands = readme_blocks("tests/kinds/pacman.py runs")[0][:3]
     name = os.path.basename(package)
-    if commands[2].split()[-1] != name + ".sig":
-        return
     keyring = os.path.join(scratch, "user-gnupg")
     tool = ["pacman-key", "--config", config, "--gpgdir", keyring]
     env = as_user(scratch, **{"pacman-key": tool})

@@ -32,7 +32,7 @@ import time
 
 from platforms import ROOT
 from release_checks import as_user, changed_copy, check, check_static_package, get_it, get_it_row, in_root, \
-    readme_blocks, report_cases, run
+    readme_blocks, readme_names, report_cases, run
 
 # What the package holds, and the folders a system has before it (which its
 # filesystem package owns), which an empty root is given as it would be.
@@ -43,10 +43,13 @@ SYSTEM = ["usr/bin", "usr/share/licenses", "usr/share/man/man1"]
 
 def checks(release, files):
     """The checks of the .rpm FILES, (row, path) each, as (name, task)."""
-    return [(os.path.basename(path), lambda p=platform, f=path: check_rpm(release, f, p)) for platform, path in files] + \
+    named = readme_names(files, readme_blocks("tests/kinds/rpm.py runs")[0][1].split()[-1], "rpm commands")
+    zypper = readme_names(files, get_it("rpm", 1).partition(" && ")[0].split("./")[-1], "zypper command")
+    return [(os.path.basename(path), lambda p=platform, f=path: check_rpm(release, f, p, (p, f) in named))
+            for platform, path in files] + \
         [("the README's rule for an .rpm's ARCH", lambda: check_arch_rule(release, files))] + \
         [(f"{os.path.basename(path)} by zypper", lambda p=platform, f=path: check_zypper(release, f, p))
-         for platform, path in files if os.path.basename(path) in get_it("rpm", 1)]
+         for platform, path in zypper]
 
 
 def check_arch_rule(release, files):
@@ -85,7 +88,7 @@ def tree(root, skip):
     return found
 
 
-def check_rpm(release, package, platform):
+def check_rpm(release, package, platform, named):
     """The package says the row's architecture, holds FILES and requires
     nothing but rpm's own features; in an empty root that trusts KEYS alone,
     rpm -K says its signature is good and fails on a copy with one byte
@@ -121,7 +124,8 @@ def check_rpm(release, package, platform):
     changed = changed_copy(package, os.path.join(scratch, "changed.rpm"))
     check(rpm("-K", changed).returncode != 0, f"{name}: rpm -K passes a copy changed by one byte")
 
-    check_readme_commands(release, package, scratch)
+    if named:  # in the README's commands
+        check_readme_commands(release, package, scratch)
 
     installed = rpm("-i", *([] if platform.family == "native" else ["--ignorearch"]), package)
     if not check(installed.returncode == 0, f"{name}: rpm -i said {installed.stdout + installed.stderr!r}"):
@@ -153,8 +157,6 @@ def check_readme_commands(release, package, scratch):
     signature was removed and on one with a byte changed."""
     commands = readme_blocks("tests/kinds/rpm.py runs")[0][:2]
     name = os.path.basename(package)
-    if commands[1].split()[-1] != name:
-        return
     home = os.path.join(scratch, "home")
     env = dict(as_user(scratch), HOME=home)
     copies = {}

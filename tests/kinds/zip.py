@@ -24,7 +24,7 @@ import time
 import zipfile
 
 from platforms import ROOT, version
-from release_checks import RELEASED, check, check_licence, check_readme, get_it, report_cases, run
+from release_checks import RELEASED, check, check_licence, check_readme, get_it, readme_names, report_cases, run
 
 
 def checks(release, files):
@@ -38,8 +38,10 @@ def checks(release, files):
             prefix = release.scratch("wine")
             run("env", "WINEDEBUG=-all", f"WINEPREFIX={prefix}", files[0][0].emulator, "wineboot", "--init")
         project = release.project()
+        named = readme_names(files, (get_it("zip") or "").split()[-1], "Windows commands")
         for platform, path in files:
-            check_windows(path, platform, release.scratch(platform.name), release.names, project, prefix)
+            check_windows(path, platform, release.scratch(platform.name), release.names, project, prefix,
+                          (platform, path) in named)
         if prefix == release.scratch("wine"):  # its server ends before the scratch folder goes
             run("env", f"WINEPREFIX={prefix}", "wineserver", "--wait")
     return [("the zips", windows)]
@@ -50,7 +52,7 @@ def copyright_line():
         return next(line.strip() for line in licence if line.startswith("Copyright "))
 
 
-def check_windows(archive, platform, scratch, names, project, wine_prefix):
+def check_windows(archive, platform, scratch, names, project, wine_prefix, named):
     folder = os.path.basename(archive)[: -len(".zip")]
     expected = [f"{folder}/byteorder.exe", f"{folder}/README.txt", f"{folder}/LICENSE.txt"]
     with zipfile.ZipFile(archive) as contents:
@@ -100,7 +102,8 @@ def check_windows(archive, platform, scratch, names, project, wine_prefix):
         verified = run(*line.split(), cwd=os.path.dirname(archive))
         check(verified.returncode == 0 and "Signature and comment signature verified" in verified.stdout,
               f"{folder}/README.txt: '{line}' said {verified.stdout + verified.stderr!r}")
-    check_get_it(archive, platform, scratch, wine)
+    if named:  # in the README's first table
+        check_get_it(archive, platform, scratch, wine)
 
 
 def windows_lines(text):
@@ -126,8 +129,6 @@ def check_get_it(archive, platform, scratch, wine):
     tar, which is libarchive's bsdtar, unpacks it, and the program it then
     runs gives its report under Wine."""
     unpack, start = get_it("zip"), get_it("zip", 1)
-    if (unpack or "").split()[-1:] != [os.path.basename(archive)]:
-        return
     check_typed("README.md", [unpack, start or ""])
     folder = os.path.join(scratch, "get-it")
     os.makedirs(folder)
