@@ -336,6 +336,20 @@ def get_it(kind, which=0):
     return commands[which] if len(commands) > which else None
 
 
+def check_get_it_typed(command, typed, platform, case="input-at-end", where=""):
+    """COMMAND, the README's install and run from its first table, as a user
+    types it: each step that && joins runs in turn as TYPED makes it (in the
+    user's folder, root or engine); each step but the last must succeed, and
+    the last, the program, gives its report in CASE."""
+    *steps, last = command.split(" && ")
+    for step in steps:
+        done = run(*typed(step), stdin=subprocess.DEVNULL)
+        if not check(done.returncode == 0, f"README.md: '{step}'{where} ended with status {done.returncode}:"
+                                           f" {(done.stdout + done.stderr)[-1000:]!r}"):
+            return
+    report_cases(platform, typed(last), [case], f": '{command}'{where}")
+
+
 def as_user(scratch, **tools):
     """An environment in which a README's commands run as written: sudo
     runs its command as the checker, and each TOOL (a name, given as the

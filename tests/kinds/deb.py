@@ -22,6 +22,8 @@ What it proves:
   that the roots stay as they were.
 - Where it is for Debian 13 too, the same holds there, with its input at an
   end.
+- The README's first table's command installs the package it names, as
+  typed, and runs the program, which gives its report.
 - Where the archive lists an architecture's libc6 but serves no file of it,
   the check counts a skip that says so by name, as a fact about the archive;
   any other failure to install is a failure.
@@ -34,8 +36,8 @@ import subprocess
 import tarfile
 
 from platforms import ROOT, platforms, version
-from release_checks import CASES, UNPROVABLE, check, check_code, check_licence, in_root, loaded_components, \
-    report_cases, check_unfit, run, skip
+from release_checks import CASES, UNPROVABLE, check, check_code, check_get_it_typed, check_licence, get_it, in_root, \
+    loaded_components, readme_names, report_cases, check_unfit, run, skip
 
 
 def checks(release, files):
@@ -46,12 +48,16 @@ def checks(release, files):
     debians = lambda platform: platform.debians.split(",")
     releases = sorted({r for platform, _ in files for r in debians(platform)}, key=int)
     lanes = [(r, copy, 2 if r == releases[0] else 1) for r in releases for copy in range(2 if r == releases[0] else 1)]
+    command = get_it("deb") or ""
+    named = readme_names(files, command.partition(" && ")[0].split("./")[-1], "first table's Debian command")
 
     def lane(debian, copy, copies):
         root = release.root(debian, copy)
         def task():
             with release.holding(root):
                 for platform, path in [f for f in files if debians(f[0])[0] == debian][copy::copies]:
+                    if (platform, path) in named:
+                        check_get_it_deb(command, path, platform, root, debian)
                     check_deb(release, path, platform, release.scratch(os.path.basename(path)), root, debian)
                 for platform, path in [f for f in files if debian in debians(f[0])[1:]][copy::copies]:
                     check_installed(path, platform, platform.debian, deb_files(path), root, debian, ["input-at-end"])
@@ -65,6 +71,27 @@ def check_lintian(packages):
     lintian = run("lintian", "-I", *packages)
     findings = [line for line in lintian.stdout.splitlines() if re.match(r"[EWI]: ", line)]
     check(lintian.returncode == 0 and not findings, f"lintian: {findings or lintian.stderr}")
+
+
+def check_get_it_deb(command, package, platform, root, debian):
+    """The README's first table's command for Debian, as a user types it,
+    in the root of the oldest Debian release the package is for, beside the
+    package, with sudo a stand-in that runs its command: apt installs it and
+    the program gives its report; then the package is purged."""
+    folder = os.path.join(root, "tmp", "get-it")
+    sudo = os.path.join(root, "usr", "local", "bin", "sudo")
+    os.makedirs(folder, exist_ok=True)
+    shutil.copy(package, folder)
+    with open(sudo, "w") as stub:
+        stub.write('#!/bin/sh\nexec "$@"\n')
+    os.chmod(sudo, 0o755)
+    try:
+        check_get_it_typed(command, lambda step: [os.path.join(ROOT, "tools", "debian-root"), "in", root, "sh", "-c",
+                                                  f"cd /tmp/get-it && {step}"], platform, where=f" on Debian {debian}")
+    finally:
+        in_root(root, "apt-get", "purge", "-y", "-q", "byteorder")
+        os.remove(sudo)
+        shutil.rmtree(folder)
 
 
 def deb_files(package):

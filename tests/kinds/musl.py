@@ -23,7 +23,7 @@ import shutil
 import tarfile
 
 from platforms import ROOT, version
-from release_checks import check, check_linux_tarball, check_runs, get_it, in_root, report_cases
+from release_checks import check, check_get_it_typed, check_linux_tarball, check_runs, get_it, in_root, report_cases
 
 
 def checks(release, files):
@@ -55,7 +55,7 @@ def check_get_it(release, archive, platform):
                  f"README.md: its command for any other Linux, {command!r}, does not unpack {os.path.basename(archive)}"):
         return
     os.link(archive, os.path.join(folder, named.group(1)))
-    report_cases(platform, ["sh", "-c", f'cd "$1" && {command}', "sh", folder], ["input-at-end"], f": '{command}'")
+    check_get_it_typed(command, lambda step: ["sh", "-c", f'cd "$1" && {step}', "sh", folder], platform)
 
 
 def check_tarball(release, archive, platform):

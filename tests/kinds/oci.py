@@ -15,7 +15,8 @@ What it proves:
 - Each holds one layer, owned by root, of the tarball's program, manual
   page and licence alone; its entrypoint gives the report under qemu.
 - The README's Docker commands work as written, and with podman for
-  docker, each run of this machine's image in a terminal.
+  docker, each run of this machine's image in a terminal; so does the
+  first table's Docker command, in both of Docker's stores.
 - podman and Debian's Docker, with its classic store, load each image as
   byteorder:VERSION-PLATFORM; the native image and another platform's run.
 - Its containerd imports the index whole as byteorder:VERSION, and each
@@ -38,7 +39,7 @@ import tarfile
 import time
 
 from platforms import ROOT, version
-from release_checks import RELEASED, check, readme_blocks, report_cases, run, sha256
+from release_checks import RELEASED, check, check_get_it_typed, get_it, readme_blocks, report_cases, run, sha256
 
 # What each image's one layer holds: each path, with its mode and, for a
 # file, the member of the row's tarball that it is.
@@ -284,6 +285,8 @@ def check_docker(release, archive, images, native, foreign):
               f"README.md: '{load}' said {loaded.stdout + loaded.stderr!r}, not {wanted}")
         check(run_native.split()[-1] == tag(native.oci), f"README.md: '{run_native}' does not run {tag(native.oci)}")
         report_cases(native, typed(settings, run_native), ["terminal"], f" in docker: '{run_native}'")
+        check_get_it_typed(get_it("oci"), lambda step: typed(settings, f'cd "{release.folder}" && {step}'), native,
+                           "terminal", " in docker")
         report_cases(native, typed(settings, f"docker run --rm {tag(native.oci)}"), ["input-at-end"], " in docker")
         report_cases(native, typed(settings, f"docker run --rm -i {tag(native.oci)}"), ["characters-waiting"],
                      " in docker -i")
@@ -377,6 +380,7 @@ def check_docker_containerd(release, archive, images, native, foreign):
         check(loaded.returncode == 0 and sorted(loaded.stdout.splitlines()) == sorted(wanted),
               f"README.md: '{load}' said {loaded.stdout + loaded.stderr!r} in Docker 26's containerd store, not {wanted}")
         report_cases(native, typed_in_root(run_native), ["terminal"], f" in Docker 26's containerd store: '{run_native}'")
+        check_get_it_typed(get_it("oci"), typed_in_root, native, "terminal", " in Docker 26's containerd store")
         report_cases(native, typed_in_root(f"docker run --rm {tag(native.oci)}"), ["input-at-end"],
                      " in Docker 26's containerd store")
         if foreign:
