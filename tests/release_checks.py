@@ -336,18 +336,25 @@ def get_it(kind, which=0):
     return commands[which] if len(commands) > which else None
 
 
-def check_get_it_typed(command, typed, platform, case="input-at-end", where=""):
+def typed_step(command):
+    """COMMAND's status and what it said, with its input at an end."""
+    done = run(*command, stdin=subprocess.DEVNULL)
+    return done.returncode, done.stdout + done.stderr
+
+
+def check_get_it_typed(command, typed, platform, case="input-at-end", where="", step_by=typed_step):
     """COMMAND, the README's install and run from its first table, as a user
     types it: each step that && joins runs in turn as TYPED makes it (in the
-    user's folder, root or engine); each step but the last must succeed, and
-    the last, the program, gives its report in CASE."""
+    user's folder, root or engine), by STEP_BY (which may answer its
+    questions); each step but the last must succeed, and the last, the
+    program, gives its report in CASE. Says whether the steps succeeded."""
     *steps, last = command.split(" && ")
     for step in steps:
-        done = run(*typed(step), stdin=subprocess.DEVNULL)
-        if not check(done.returncode == 0, f"README.md: '{step}'{where} ended with status {done.returncode}:"
-                                           f" {(done.stdout + done.stderr)[-1000:]!r}"):
-            return
+        status, said = step_by(typed(step))
+        if not check(status == 0, f"README.md: '{step}'{where} ended with status {status}: {said[-1000:]!r}"):
+            return False
     report_cases(platform, typed(last), [case], f": '{command}'{where}")
+    return True
 
 
 def as_user(scratch, **tools):

@@ -95,10 +95,10 @@ def check_archive(archive, images):
                     if hashlib.sha256(tar.extractfile(m).read()).hexdigest() != m.name.rsplit("/", 1)[1]]
         check(not misnamed, f"{name}: blobs not named by their digest: {misnamed}")
         index = json.load(tar.extractfile("index.json"))
-    named = lambda tag: {"org.opencontainers.image.ref.name": tag.split(":")[1],
-                         "io.containerd.image.name": f"docker.io/library/{tag}"}
+    naming = lambda name: {"org.opencontainers.image.ref.name": name.split(":")[1],
+                           "io.containerd.image.name": f"docker.io/library/{name}"}
     annotations = [m.get("annotations", {}) for m in index["manifests"]]
-    check(annotations == [named(f"byteorder:{version()}")] + [named(tag(oci)) for _, oci in images],
+    check(annotations == [naming(f"byteorder:{version()}")] + [naming(tag(oci)) for _, oci in images],
           f"{name}: its index's manifests are named {annotations}")
     listed = run("skopeo", "inspect", "--raw", f"oci-archive:{archive}:{version()}")
     if not check(listed.returncode == 0, f"{name}: skopeo inspect said {listed.stderr}"):

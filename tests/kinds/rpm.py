@@ -31,8 +31,8 @@ import subprocess
 import time
 
 from platforms import ROOT
-from release_checks import as_user, changed_copy, check, check_static_package, get_it, get_it_row, in_root, \
-    readme_blocks, readme_names, report_cases, run
+from release_checks import as_user, changed_copy, check, check_get_it_typed, check_static_package, get_it, get_it_row, \
+    in_root, readme_blocks, readme_names, run
 
 # What the package holds, and the folders a system has before it (which its
 # filesystem package owns), which an empty root is given as it would be.
@@ -231,9 +231,10 @@ def check_zypper(release, package, platform):
         with open(os.path.join(root, "usr", "local", "bin", stub), "w") as script:
             script.write(f"#!/bin/sh\n{text}\n")
         os.chmod(script.name, 0o755)
-    # As it was before an earlier check of the same root.
+    # As it was before an earlier check of the same root, zypper's cache too.
     in_root(root, "rpm", "-e", "byteorder")
-    shutil.rmtree(os.path.join(root, "tmp", "zypper"), ignore_errors=True)
+    for folder in ("tmp/zypper", "var/cache/zypp"):
+        shutil.rmtree(os.path.join(root, folder), ignore_errors=True)
     folders = {copy: os.path.join(root, "tmp", "zypper", copy) for copy in ("signed", "unsigned")}
     for folder in folders.values():
         os.makedirs(folder)
@@ -248,7 +249,5 @@ def check_zypper(release, package, platform):
     status, shown = answered(typed("unsigned", install))
     check(status != 0 and "Package is not signed!" in shown and not os.path.lexists(os.path.join(root, "usr/bin/byteorder")),
           f"README.md: '{install}' of an unsigned copy ended with status {status}: {shown[-800:]!r}")
-    status, shown = answered(typed("signed", install))
-    if check(status == 0 and in_root(root, "rpm", "-q", "byteorder").returncode == 0,
-             f"README.md: '{install}' ended with status {status}: {shown[-800:]!r}"):
-        report_cases(platform, typed("signed", then), ["input-at-end"], f" installed by zypper: '{command}'")
+    if check_get_it_typed(command, lambda step: typed("signed", step), platform, where=" by zypper", step_by=answered):
+        check(in_root(root, "rpm", "-q", "byteorder").returncode == 0, f"README.md: '{install}' installed no byteorder")
