@@ -372,6 +372,41 @@ def as_user(scratch, **tools):
     return dict(os.environ, PATH=f"{folder}:{os.environ['PATH']}")
 
 
+def check_signature_commands(release, scratch, env, trust, verify, copies, good=lambda said: True):
+    """The README's check of a package's signature, as written, in a folder
+    of each of COPIES (a name, then what puts its files in that folder),
+    with KEYS beside it: the TRUST commands, run in the folder of the copy
+    "signed", succeed; VERIFY passes that copy, as GOOD says of what it
+    said, and fails on every other."""
+    folders = {}
+    for copy, put in copies.items():
+        folders[copy] = os.path.join(scratch, copy)
+        os.makedirs(folders[copy])
+        os.link(os.path.join(release.folder, "KEYS"), os.path.join(folders[copy], "KEYS"))
+        put(folders[copy])
+    for command in trust:
+        trusted = run("sh", "-c", command, cwd=folders["signed"], env=env)
+        check(trusted.returncode == 0, f"README.md: '{command}' said {trusted.stdout + trusted.stderr!r}")
+    said = {copy: run("sh", "-c", verify, cwd=folder, env=env) for copy, folder in folders.items()}
+    check(said["signed"].returncode == 0 and good(said["signed"]),
+          f"README.md: '{verify}' said {said['signed'].stdout + said['signed'].stderr!r}")
+    for copy in [c for c in folders if c != "signed"]:
+        check(said[copy].returncode != 0,
+              f"README.md: '{verify}' passes the {copy} copy: {said[copy].stdout + said[copy].stderr!r}")
+
+
+def check_rpm_signature(rpm, package, scratch):
+    """rpm -K, as RPM runs it (a command, with a database that trusts KEYS
+    alone), says that PACKAGE's signature is good, and fails on a copy of
+    it changed by one byte, made in SCRATCH."""
+    name = os.path.basename(package)
+    verified = run(*rpm, "-K", package)
+    check(verified.returncode == 0 and verified.stdout.strip().endswith("digests signatures OK"),
+          f"{name}: rpm -K with KEYS said {verified.stdout + verified.stderr!r}")
+    changed = changed_copy(package, os.path.join(scratch, f"changed-{name}"))
+    check(run(*rpm, "-K", changed).returncode != 0, f"{name}: rpm -K passes a copy changed by one byte")
+
+
 def changed_copy(path, copy):
     """COPY: the file PATH with one bit of its middle byte flipped, for a
     signature or a checksum to refuse."""

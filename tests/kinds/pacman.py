@@ -20,7 +20,8 @@ import os
 import re
 
 from platforms import ROOT, version
-from release_checks import as_user, changed_copy, check, check_static_package, readme_blocks, readme_names, run
+from release_checks import as_user, changed_copy, check, check_signature_commands, check_static_package, readme_blocks, \
+    readme_names, run
 
 ENTRIES = [".BUILDINFO", ".MTREE", ".PKGINFO", "usr/", "usr/bin/", "usr/bin/byteorder", "usr/share/", "usr/share/licenses/",
            "usr/share/licenses/byteorder/", "usr/share/licenses/byteorder/LICENSE", "usr/share/man/",
@@ -102,20 +103,8 @@ def check_readme_commands(release, package, config, scratch):
     made = run(*tool, "--init")
     if not check(made.returncode == 0, f"{name}: pacman-key --init said {made.stderr[-300:]!r}"):
         return
-    copies = {copy: os.path.join(scratch, copy) for copy in ("signed", "changed", "unsigned")}
-    for copy, folder in copies.items():
-        os.makedirs(folder)
-        os.link(os.path.join(release.folder, "KEYS"), os.path.join(folder, "KEYS"))
-    os.link(package, os.path.join(copies["signed"], name))
-    os.link(package + ".sig", os.path.join(copies["signed"], name + ".sig"))
-    changed_copy(package, os.path.join(copies["changed"], name))
-    os.link(package + ".sig", os.path.join(copies["changed"], name + ".sig"))
-    os.link(package, os.path.join(copies["unsigned"], name))
-    for command in commands[:2]:
-        trusted = run("sh", "-c", command, cwd=copies["signed"], env=env)
-        check(trusted.returncode == 0, f"README.md: '{command}' said {trusted.stdout + trusted.stderr!r}")
-    said = {copy: run("sh", "-c", commands[2], cwd=folder, env=env) for copy, folder in copies.items()}
-    check(said["signed"].returncode == 0, f"README.md: '{commands[2]}' said {said['signed'].stdout + said['signed'].stderr!r}")
-    for copy in ("changed", "unsigned"):
-        check(said[copy].returncode != 0,
-              f"README.md: '{commands[2]}' passes the {copy} copy: {said[copy].stdout + said[copy].stderr!r}")
+    signature = lambda folder: os.link(package + ".sig", os.path.join(folder, name + ".sig"))
+    check_signature_commands(release, scratch, env, commands[:2], commands[2], {
+        "signed": lambda folder: (os.link(package, os.path.join(folder, name)), signature(folder)),
+        "changed": lambda folder: (changed_copy(package, os.path.join(folder, name)), signature(folder)),
+        "unsigned": lambda folder: os.link(package, os.path.join(folder, name))})

@@ -31,8 +31,8 @@ import subprocess
 import time
 
 from platforms import ROOT
-from release_checks import as_user, changed_copy, check, check_get_it_typed, check_static_package, get_it, get_it_row, \
-    in_root, readme_blocks, readme_names, run
+from release_checks import as_user, changed_copy, check, check_get_it_typed, check_rpm_signature, \
+    check_signature_commands, check_static_package, get_it, get_it_row, in_root, readme_blocks, readme_names, run
 
 # What the package holds, and the folders a system has before it (which its
 # filesystem package owns), which an empty root is given as it would be.
@@ -118,11 +118,7 @@ def check_rpm(release, package, platform, named):
     check(rpm("--initdb").returncode == 0 and rpm("--import", os.path.join(ROOT, "KEYS")).returncode == 0,
           f"{name}: an empty root's rpm would not take KEYS")
     before = tree(root, os.path.join(root, "var/lib/rpm"))
-    verified = rpm("-K", package)
-    check(verified.returncode == 0 and verified.stdout.strip().endswith("digests signatures OK"),
-          f"{name}: rpm -K with KEYS said {verified.stdout + verified.stderr!r}")
-    changed = changed_copy(package, os.path.join(scratch, "changed.rpm"))
-    check(rpm("-K", changed).returncode != 0, f"{name}: rpm -K passes a copy changed by one byte")
+    check_rpm_signature(["rpm", "--root", root, "--dbpath", "/var/lib/rpm"], package, scratch)
 
     if named:  # in the README's commands
         check_readme_commands(release, package, scratch)
@@ -159,25 +155,16 @@ def check_readme_commands(release, package, scratch):
     name = os.path.basename(package)
     home = os.path.join(scratch, "home")
     env = dict(as_user(scratch), HOME=home)
-    copies = {}
-    for copy in ("signed", "unsigned", "changed"):
-        copies[copy] = os.path.join(scratch, copy)
-        os.makedirs(copies[copy])
-        os.link(os.path.join(release.folder, "KEYS"), os.path.join(copies[copy], "KEYS"))
-    os.link(package, os.path.join(copies["signed"], name))
-    shutil.copy(package, copies["unsigned"])
-    unsigned = run("rpmsign", "--delsign", os.path.join(copies["unsigned"], name), env=env)
-    changed_copy(package, os.path.join(copies["changed"], name))
     os.makedirs(home)
-    imported = run("sh", "-c", commands[0], cwd=copies["signed"], env=env)
-    check(imported.returncode == 0, f"README.md: '{commands[0]}' said {imported.stdout + imported.stderr!r}")
-    said = {copy: run("sh", "-c", commands[1], cwd=folder, env=env) for copy, folder in copies.items()}
-    check(said["signed"].returncode == 0 and said["signed"].stdout.strip().endswith("digests signatures OK"),
-          f"README.md: '{commands[1]}' said {said['signed'].stdout + said['signed'].stderr!r}")
-    check(unsigned.returncode == 0, f"{name}: rpmsign --delsign said {unsigned.stderr!r}")
-    for copy in ("unsigned", "changed"):
-        check(said[copy].returncode != 0,
-              f"README.md: '{commands[1]}' passes the {copy} copy: {said[copy].stdout + said[copy].stderr!r}")
+
+    def unsigned(folder):
+        shutil.copy(package, folder)
+        removed = run("rpmsign", "--delsign", os.path.join(folder, name), env=env)
+        check(removed.returncode == 0, f"{name}: rpmsign --delsign said {removed.stderr!r}")
+    check_signature_commands(release, scratch, env, commands[:1], commands[1], {
+        "signed": lambda folder: os.link(package, os.path.join(folder, name)), "unsigned": unsigned,
+        "changed": lambda folder: changed_copy(package, os.path.join(folder, name))},
+        good=lambda said: said.stdout.strip().endswith("digests signatures OK"))
 
 
 # A question of zypper's, which ends with its choices and its default: "[y/n/...] (y): ".

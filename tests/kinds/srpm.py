@@ -21,7 +21,7 @@ import tarfile
 from xml.etree import ElementTree
 
 from platforms import ROOT
-from release_checks import RELEASED, changed_copy, check, run, sha256
+from release_checks import RELEASED, check, check_rpm_signature, run, sha256
 
 
 def checks(release, files):
@@ -69,12 +69,7 @@ def check_srpm(release, package, rows):
 
     env = dict(os.environ, HOME=scratch)
     run("rpm", "--import", os.path.join(ROOT, "KEYS"), env=env)
-    verify = ["rpm", "-K", "--define", "_pkgverify_level signature"]
-    verified = run(*verify, package, env=env)
-    check(verified.returncode == 0 and verified.stdout.strip().endswith("digests signatures OK"),
-          f"{name}: rpm -K with KEYS said {verified.stdout + verified.stderr!r}")
-    changed = changed_copy(package, os.path.join(scratch, "changed.src.rpm"))
-    check(run(*verify, changed, env=env).returncode != 0, f"{name}: rpm -K passes a copy changed by one byte")
+    check_rpm_signature(["env", f"HOME={scratch}", "rpm", "--define", "_pkgverify_level signature"], package, scratch)
 
     native = next((p for p in rows if p.family == "native"), None)
     if native:
