@@ -10,12 +10,14 @@ import hashlib
 import json
 import os
 import re
+import select
 import shutil
 import signal
 import subprocess
 import sys
 import tarfile
 import threading
+import time
 
 from platforms import ROOT
 from report_test import check_report
@@ -55,14 +57,16 @@ def skip(reason):
         skipped.append(reason)
 
 
-def readme_names(files, named, what):
+def readme_names(release, files, named, what):
     """The (row, path) of FILES whose file the README's commands of WHAT
     name, NAMED: those commands are checked on it alone. Where this release
-    does not hold it, which a release of some rows alone may not, that is a
-    skip."""
+    does not hold it, as a release of some rows alone may not, that is a
+    skip; where no release makes it, a failure."""
     chosen = [(platform, path) for platform, path in files if os.path.basename(path) == named]
-    if not chosen:
+    if not chosen and named in release.files.values():
         skip(f"README.md names {named} in its {what}, which this release does not hold")
+    elif not chosen:
+        check(False, f"README.md names {named} in its {what}, which no release makes")
     return chosen
 
 
@@ -340,6 +344,40 @@ def typed_step(command):
     """COMMAND's status and what it said, with its input at an end."""
     done = run(*command, stdin=subprocess.DEVNULL)
     return done.returncode, done.stdout + done.stderr
+
+
+# A package manager's question, which ends with its choices and, in
+# zypper's way, its default: "[y/n/...] (y): ", or pacman's "[Y/n] ".
+QUESTION = re.compile(rb"\[[^]\n]*\] (\([a-z]\): )?$")
+
+
+def answered(command, timeout=120):
+    """COMMAND's status and what it showed, run in a terminal where each
+    of its questions is answered by its default: Enter."""
+    master, slave = os.openpty()
+    process = subprocess.Popen(command, stdin=slave, stdout=slave, stderr=slave, start_new_session=True)
+    os.close(slave)
+    shown, deadline = b"", time.monotonic() + timeout
+    try:
+        while time.monotonic() < deadline:
+            if select.select([master], [], [], 0.5)[0]:
+                try:
+                    chunk = os.read(master, 4096)
+                except OSError:  # the terminal's other side has closed
+                    chunk = b""
+                if not chunk:
+                    break
+                shown += chunk
+                if QUESTION.search(re.sub(rb"\x1b\[[0-9;?]*[@-~]", b"", shown)):  # less the terminal's controls
+                    time.sleep(0.3)  # zypper empties its input before it reads an answer
+                    os.write(master, b"\r")
+                    shown += b"\n"
+    finally:
+        if process.poll() is None:
+            process.kill()
+        status = process.wait()
+        os.close(master)
+    return status, shown.decode(errors="replace")
 
 
 def check_get_it_typed(command, typed, platform, case="input-at-end", where="", step_by=typed_step):

@@ -49,7 +49,7 @@ def checks(release, files):
     releases = sorted({r for platform, _ in files for r in debians(platform)}, key=int)
     lanes = [(r, copy, 2 if r == releases[0] else 1) for r in releases for copy in range(2 if r == releases[0] else 1)]
     command = get_it("deb") or ""
-    named = readme_names(files, command.partition(" && ")[0].split("./")[-1], "first table's Debian command")
+    named = readme_names(release, files, command.partition(" && ")[0].split("./")[-1], "first table's Debian command")
 
     def lane(debian, copy, copies):
         root = release.root(debian, copy)

@@ -14,14 +14,19 @@ What it proves:
   program gives its report under qemu on the row's oldest core.
 - pacman -Qkk finds nothing changed, and pacman -R leaves nothing but
   pacman's own database.
+- In a root of its own that stands for Arch Linux, once the README's
+  pacman-key commands have run, the first table's pacman command installs
+  the package as typed, its question answered by its default, and the
+  program gives its report.
 """
 
 import os
 import re
+import shutil
 
 from platforms import ROOT, version
-from release_checks import as_user, changed_copy, check, check_signature_commands, check_static_package, readme_blocks, \
-    readme_names, run
+from release_checks import answered, as_user, changed_copy, check, check_get_it_typed, check_signature_commands, \
+    check_static_package, get_it, in_root, readme_blocks, readme_names, run
 
 ENTRIES = [".BUILDINFO", ".MTREE", ".PKGINFO", "usr/", "usr/bin/", "usr/bin/byteorder", "usr/share/", "usr/share/licenses/",
            "usr/share/licenses/byteorder/", "usr/share/licenses/byteorder/LICENSE", "usr/share/man/",
@@ -31,9 +36,48 @@ ENTRIES = [".BUILDINFO", ".MTREE", ".PKGINFO", "usr/", "usr/bin/", "usr/bin/byte
 def checks(release, files):
     """The checks of the Arch packages FILES, (row, path) each, as (name, task)."""
     signature = readme_blocks("tests/kinds/pacman.py runs")[0][2].split()[-1]
-    named = readme_names(files, signature.removesuffix(".sig"), "pacman commands")
+    named = readme_names(release, files, signature.removesuffix(".sig"), "pacman commands")
+    command = get_it("pacman") or ""
+    typed = readme_names(release, files, command.partition(" && ")[0].split()[-1], "first table's pacman command")
     return [(os.path.basename(path), lambda p=platform, f=path: check_package(release, f, p, (p, f) in named))
-            for platform, path in files]
+            for platform, path in files] + \
+        [(f"{os.path.basename(path)} as the first table types it", lambda p=platform, f=path: check_get_it(release, f, p))
+         for platform, path in typed]
+
+
+def check_get_it(release, package, platform):
+    """The first table's pacman command, as typed, in a root of Debian 12
+    with pacman (tools/debian-root) that stands for Arch Linux, its keyring
+    made as Arch's install makes it, and sudo a stand-in that runs its
+    command: once the README's pacman-key commands have run, pacman installs
+    the package, its question answered by its default (Enter), and the
+    program gives its report; then pacman removes it."""
+    root = os.path.join(release.roots, "pacman")
+    folder = os.path.join(root, "tmp", "get-it")
+    sudo = os.path.join(root, "usr", "local", "bin", "sudo")
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    for file in (package, package + ".sig", os.path.join(release.folder, "KEYS")):
+        shutil.copy(file, folder)
+    with open(sudo, "w") as stub:
+        stub.write('#!/bin/sh\nexec "$@"\n')
+    os.chmod(sudo, 0o755)
+    # As an Arch Linux install leaves it, whatever an earlier check of the same
+    # root did; with an /etc/mtab, from which pacman learns the free space,
+    # that names the root alone, as the root has no /proc.
+    with open(os.path.join(root, "etc", "mtab"), "w") as mounts:
+        mounts.write("/dev/root / ext4 rw 0 0\n")
+    in_root(root, "pacman", "-R", "--noconfirm", "byteorder")
+    shutil.rmtree(os.path.join(root, "etc", "pacman.d", "gnupg"), ignore_errors=True)
+    typed = lambda step: [os.path.join(ROOT, "tools", "debian-root"), "in", root, "sh", "-c", f"cd /tmp/get-it && {step}"]
+    made = run(*typed("pacman-key --init"))
+    if not check(made.returncode == 0, f"pacman's root: pacman-key --init said {made.stderr[-300:]!r}"):
+        return
+    for line in readme_blocks("tests/kinds/pacman.py runs")[0][:2]:
+        trusted = run(*typed(line))
+        check(trusted.returncode == 0, f"README.md: '{line}' said {trusted.stdout + trusted.stderr!r} in pacman's root")
+    check_get_it_typed(get_it("pacman"), typed, platform, where=" in pacman's root", step_by=answered)
+    in_root(root, "pacman", "-R", "--noconfirm", "byteorder")
 
 
 def check_package(release, package, platform, named):

@@ -25,13 +25,10 @@ What it proves:
 
 import os
 import re
-import select
 import shutil
-import subprocess
-import time
 
 from platforms import ROOT
-from release_checks import as_user, changed_copy, check, check_get_it_typed, check_rpm_signature, \
+from release_checks import answered, as_user, changed_copy, check, check_get_it_typed, check_rpm_signature, \
     check_signature_commands, check_static_package, get_it, get_it_row, in_root, readme_blocks, readme_names, run
 
 # What the package holds, and the folders a system has before it (which its
@@ -43,8 +40,8 @@ SYSTEM = ["usr/bin", "usr/share/licenses", "usr/share/man/man1"]
 
 def checks(release, files):
     """The checks of the .rpm FILES, (row, path) each, as (name, task)."""
-    named = readme_names(files, readme_blocks("tests/kinds/rpm.py runs")[0][1].split()[-1], "rpm commands")
-    zypper = readme_names(files, get_it("rpm", 1).partition(" && ")[0].split("./")[-1], "zypper command")
+    named = readme_names(release, files, readme_blocks("tests/kinds/rpm.py runs")[0][1].split()[-1], "rpm commands")
+    zypper = readme_names(release, files, get_it("rpm", 1).partition(" && ")[0].split("./")[-1], "zypper command")
     return [(os.path.basename(path), lambda p=platform, f=path: check_rpm(release, f, p, (p, f) in named))
             for platform, path in files] + \
         [("the README's rule for an .rpm's ARCH", lambda: check_arch_rule(release, files))] + \
@@ -165,39 +162,6 @@ def check_readme_commands(release, package, scratch):
         "signed": lambda folder: os.link(package, os.path.join(folder, name)), "unsigned": unsigned,
         "changed": lambda folder: changed_copy(package, os.path.join(folder, name))},
         good=lambda said: said.stdout.strip().endswith("digests signatures OK"))
-
-
-# A question of zypper's, which ends with its choices and its default: "[y/n/...] (y): ".
-QUESTION = re.compile(rb"\[[^]\n]*\] \([a-z]\): $")
-
-
-def answered(command, timeout=120):
-    """COMMAND's status and what it showed, run in a terminal where each
-    of its questions is answered by its default: Enter."""
-    master, slave = os.openpty()
-    process = subprocess.Popen(command, stdin=slave, stdout=slave, stderr=slave, start_new_session=True)
-    os.close(slave)
-    shown, deadline = b"", time.monotonic() + timeout
-    try:
-        while time.monotonic() < deadline:
-            if select.select([master], [], [], 0.5)[0]:
-                try:
-                    chunk = os.read(master, 4096)
-                except OSError:  # the terminal's other side has closed
-                    chunk = b""
-                if not chunk:
-                    break
-                shown += chunk
-                if QUESTION.search(shown):
-                    time.sleep(0.3)  # zypper empties its input before it reads an answer
-                    os.write(master, b"\r")
-                    shown += b"\n"
-    finally:
-        if process.poll() is None:
-            process.kill()
-        status = process.wait()
-        os.close(master)
-    return status, shown.decode(errors="replace")
 
 
 def check_zypper(release, package, platform):

@@ -38,7 +38,7 @@ def checks(release, files):
             prefix = release.scratch("wine")
             run("env", "WINEDEBUG=-all", f"WINEPREFIX={prefix}", files[0][0].emulator, "wineboot", "--init")
         project = release.project()
-        named = readme_names(files, (get_it("zip") or "").split()[-1], "Windows commands")
+        named = readme_names(release, files, (get_it("zip") or "").split()[-1], "Windows commands")
         for platform, path in files:
             check_windows(path, platform, release.scratch(platform.name), release.names, project, prefix,
                           (platform, path) in named)
