@@ -257,6 +257,29 @@ def in_root(root, *command):
     return run(os.path.join(ROOT, "tools", "debian-root"), "in", root, "MANWIDTH=80", *command)
 
 
+def typed_in_root(root, folder, *settings):
+    """How a user types a line in FOLDER of the Debian ROOT: a function from
+    the line to the command that runs it there, with SETTINGS (NAME=VALUE)
+    in its environment."""
+    return lambda line: [os.path.join(ROOT, "tools", "debian-root"), "in", root, *settings, "sh", "-c",
+                         f"cd {folder} && {line}"]
+
+
+def root_stubs(root, **stubs):
+    """Puts each of STUBS, a NAME and the one line of its shell script, into
+    ROOT's /usr/local/bin, first on the root's search path: sudo that runs
+    its command, or a tool as the system that the root stands for sets it."""
+    for name, line in stubs.items():
+        path = os.path.join(root, "usr", "local", "bin", name)
+        with open(path, "w") as script:
+            script.write(f"#!/bin/sh\n{line}\n")
+        os.chmod(path, 0o755)
+
+
+# sudo, for a README's commands, where the checker is root already.
+SUDO = 'exec "$@"'
+
+
 def check_linux_tarball(archive, platform, scratch, names):
     """What a Linux tarball holds, whatever its program is linked with: its
     folder, owned by root and dated by the release; its README, whose

@@ -36,8 +36,8 @@ import subprocess
 import tarfile
 
 from platforms import ROOT, platforms, version
-from release_checks import CASES, UNPROVABLE, check, check_code, check_get_it_typed, check_licence, get_it, in_root, \
-    loaded_components, readme_names, report_cases, check_unfit, run, skip
+from release_checks import CASES, SUDO, UNPROVABLE, check, check_code, check_get_it_typed, check_licence, get_it, \
+    in_root, loaded_components, readme_names, report_cases, check_unfit, root_stubs, run, skip, typed_in_root
 
 
 def checks(release, files):
@@ -79,18 +79,14 @@ def check_get_it_deb(command, package, platform, root, debian):
     package, with sudo a stand-in that runs its command: apt installs it and
     the program gives its report; then the package is purged."""
     folder = os.path.join(root, "tmp", "get-it")
-    sudo = os.path.join(root, "usr", "local", "bin", "sudo")
     os.makedirs(folder, exist_ok=True)
     shutil.copy(package, folder)
-    with open(sudo, "w") as stub:
-        stub.write('#!/bin/sh\nexec "$@"\n')
-    os.chmod(sudo, 0o755)
+    root_stubs(root, sudo=SUDO)
     try:
-        check_get_it_typed(command, lambda step: [os.path.join(ROOT, "tools", "debian-root"), "in", root, "sh", "-c",
-                                                  f"cd /tmp/get-it && {step}"], platform, where=f" on Debian {debian}")
+        check_get_it_typed(command, typed_in_root(root, "/tmp/get-it"), platform, where=f" on Debian {debian}")
     finally:
         in_root(root, "apt-get", "purge", "-y", "-q", "byteorder")
-        os.remove(sudo)
+        os.remove(os.path.join(root, "usr", "local", "bin", "sudo"))
         shutil.rmtree(folder)
 
 

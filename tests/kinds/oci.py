@@ -39,7 +39,8 @@ import tarfile
 import time
 
 from platforms import ROOT, version
-from release_checks import RELEASED, check, check_get_it_typed, get_it, readme_blocks, report_cases, run, sha256
+from release_checks import RELEASED, check, check_get_it_typed, get_it, readme_blocks, report_cases, run, sha256, \
+    typed_in_root
 
 # What each image's one layer holds: each path, with its mode and, for a
 # file, the member of the row's tarball that it is.
@@ -366,26 +367,25 @@ def check_docker_containerd(release, archive, images, native, foreign):
         shutil.rmtree(os.path.join(root, folder), ignore_errors=True)
     os.makedirs(os.path.join(root, "tmp", "oci"))
     os.link(archive, os.path.join(root, "tmp", "oci", os.path.basename(archive)))
-    client = [os.path.join(ROOT, "tools", "debian-root"), "in", root, "DOCKER_HOST=unix:///tmp/docker.sock"]
-    typed_in_root = lambda command: client + ["sh", "-c", f"cd /tmp/oci && {command}"]
+    docker_typed = typed_in_root(root, "/tmp/oci", "DOCKER_HOST=unix:///tmp/docker.sock")
     load, run_native, run_foreign = commands("docker")
     daemon = start_daemon(LOOPBACK_ONLY + ["sh", "-c", ROOTED, "sh", root, "dockerd", "--host", "unix:///tmp/docker.sock",
                                            "--storage-driver", "native", *DOCKERD],
-                          client + ["docker", "version"], {}, release.scratch("docker-containerd.log"))
+                          docker_typed("docker version"), {}, release.scratch("docker-containerd.log"))
     if not daemon:
         return
     try:
-        loaded = run(*typed_in_root(load))
+        loaded = run(*docker_typed(load))
         wanted = [f"Loaded image: byteorder:{version()}"] + [f"Loaded image: {tag(oci)}" for _, oci in images]
         check(loaded.returncode == 0 and sorted(loaded.stdout.splitlines()) == sorted(wanted),
               f"README.md: '{load}' said {loaded.stdout + loaded.stderr!r} in Docker 26's containerd store, not {wanted}")
-        report_cases(native, typed_in_root(run_native), ["terminal"], f" in Docker 26's containerd store: '{run_native}'")
-        check_get_it_typed(get_it("oci"), typed_in_root, native, "terminal", " in Docker 26's containerd store")
-        report_cases(native, typed_in_root(f"docker run --rm {tag(native.oci)}"), ["input-at-end"],
+        report_cases(native, docker_typed(run_native), ["terminal"], f" in Docker 26's containerd store: '{run_native}'")
+        check_get_it_typed(get_it("oci"), docker_typed, native, "terminal", " in Docker 26's containerd store")
+        report_cases(native, docker_typed(f"docker run --rm {tag(native.oci)}"), ["input-at-end"],
                      " in Docker 26's containerd store")
         if foreign:
             oci = foreign.oci.split(",")[0]
-            report_cases(foreign, typed_in_root(" ".join(["docker", *RUN, "--platform", f"linux/{oci}",
+            report_cases(foreign, docker_typed(" ".join(["docker", *RUN, "--platform", f"linux/{oci}",
                                                           *qemu_bound(foreign, "/host"), "--entrypoint", "/qemu", tag(oci),
                                                           "-cpu", foreign.cores.split(",")[0], *ENTRYPOINT])),
                          ["input-at-end"], f" in Docker 26's containerd store, as linux/{oci} under qemu")

@@ -25,8 +25,8 @@ import re
 import shutil
 
 from platforms import ROOT, version
-from release_checks import answered, as_user, changed_copy, check, check_get_it_typed, check_signature_commands, \
-    check_static_package, get_it, in_root, readme_blocks, readme_names, run
+from release_checks import SUDO, answered, as_user, changed_copy, check, check_get_it_typed, check_signature_commands, \
+    check_static_package, get_it, in_root, readme_blocks, readme_names, root_stubs, run, typed_in_root
 
 ENTRIES = [".BUILDINFO", ".MTREE", ".PKGINFO", "usr/", "usr/bin/", "usr/bin/byteorder", "usr/share/", "usr/share/licenses/",
            "usr/share/licenses/byteorder/", "usr/share/licenses/byteorder/LICENSE", "usr/share/man/",
@@ -54,14 +54,11 @@ def check_get_it(release, package, platform):
     program gives its report; then pacman removes it."""
     root = os.path.join(release.roots, "pacman")
     folder = os.path.join(root, "tmp", "get-it")
-    sudo = os.path.join(root, "usr", "local", "bin", "sudo")
     shutil.rmtree(folder, ignore_errors=True)
     os.makedirs(folder)
     for file in (package, package + ".sig", os.path.join(release.folder, "KEYS")):
         shutil.copy(file, folder)
-    with open(sudo, "w") as stub:
-        stub.write('#!/bin/sh\nexec "$@"\n')
-    os.chmod(sudo, 0o755)
+    root_stubs(root, sudo=SUDO)
     # As an Arch Linux install leaves it, whatever an earlier check of the same
     # root did; with an /etc/mtab, from which pacman learns the free space,
     # that names the root alone, as the root has no /proc.
@@ -69,7 +66,7 @@ def check_get_it(release, package, platform):
         mounts.write("/dev/root / ext4 rw 0 0\n")
     in_root(root, "pacman", "-R", "--noconfirm", "byteorder")
     shutil.rmtree(os.path.join(root, "etc", "pacman.d", "gnupg"), ignore_errors=True)
-    typed = lambda step: [os.path.join(ROOT, "tools", "debian-root"), "in", root, "sh", "-c", f"cd /tmp/get-it && {step}"]
+    typed = typed_in_root(root, "/tmp/get-it")
     made = run(*typed("pacman-key --init"))
     if not check(made.returncode == 0, f"pacman's root: pacman-key --init said {made.stderr[-300:]!r}"):
         return

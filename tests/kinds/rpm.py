@@ -28,8 +28,9 @@ import re
 import shutil
 
 from platforms import ROOT
-from release_checks import answered, as_user, changed_copy, check, check_get_it_typed, check_rpm_signature, \
-    check_signature_commands, check_static_package, get_it, get_it_row, in_root, readme_blocks, readme_names, run
+from release_checks import SUDO, answered, as_user, changed_copy, check, check_get_it_typed, check_rpm_signature, \
+    check_signature_commands, check_static_package, get_it, get_it_row, in_root, readme_blocks, readme_names, \
+    root_stubs, run, typed_in_root
 
 # What the package holds, and the folders a system has before it (which its
 # filesystem package owns), which an empty root is given as it would be.
@@ -178,10 +179,7 @@ def check_zypper(release, package, platform):
     if not check(install.startswith("sudo zypper install ./") and then == "byteorder",
                  f"README.md: the zypper command is {command!r}"):
         return
-    for stub, text in (("sudo", 'exec "$@"'), ("rpm", 'exec /usr/bin/rpm --dbpath /var/lib/rpm "$@"')):
-        with open(os.path.join(root, "usr", "local", "bin", stub), "w") as script:
-            script.write(f"#!/bin/sh\n{text}\n")
-        os.chmod(script.name, 0o755)
+    root_stubs(root, sudo=SUDO, rpm='exec /usr/bin/rpm --dbpath /var/lib/rpm "$@"')
     # As it was before an earlier check of the same root, zypper's cache too.
     in_root(root, "rpm", "-e", "byteorder")
     for folder in ("tmp/zypper", "var/cache/zypp"):
@@ -192,8 +190,7 @@ def check_zypper(release, package, platform):
         shutil.copy(os.path.join(release.folder, "KEYS"), folder)
         shutil.copy(package, folder)
     unsigned = run("rpmsign", "--delsign", os.path.join(folders["unsigned"], name))
-    typed = lambda copy, line: [os.path.join(ROOT, "tools", "debian-root"), "in", root, "sh", "-c",
-                                f"cd /tmp/zypper/{copy} && {line}"]
+    typed = lambda copy, line: typed_in_root(root, f"/tmp/zypper/{copy}")(line)
     imported = run(*typed("signed", readme_blocks("tests/kinds/rpm.py runs")[0][0]))
     check(unsigned.returncode == 0 and imported.returncode == 0,
           f"{name}: the unsigned copy or the import of KEYS failed: {unsigned.stderr + imported.stderr!r}")
