@@ -1,38 +1,64 @@
 #!/usr/bin/env python3
 # SPDX-FileCopyrightText: 2026 the byteorder authors
 # SPDX-License-Identifier: ISC
-"""Opens byteorder's web page from disk in headless Chromium and headless
-Firefox ESR, and checks what a learner sees there.
+"""Opens byteorder's web page from disk in three engines, headless Chromium,
+headless Firefox ESR and WebKitGTK (Safari's engine, in its MiniBrowser),
+and checks what a learner sees there.
 
-    browsers.py --order little|big --digits 8|16 PAGE.html SCREENSHOTS
+    browsers.py --order little|big --digits 8|16 [--record ORDER:DIGITS]...
+                PAGE.html SCREENSHOTS
 
-Each browser must show the exact report, wait, end on a key press and on
-the button, then say exit status 0, from disk and from a web server on
-loopback. Without JavaScript Promise Integration the program must end at
-once with status 0. The page may request nothing but itself (data: URLs
-aside), and log no error in its console. A screen reader must find the
-report by its name, and the program's end in the page's one status. At a
-phone's width the report must fit, and the text must stand out from its
-background: Chromium shows the light theme, Firefox the dark. Each browser's screenshot of the
-ended page goes in SCREENSHOTS. It prints each failure and exits 1 on any.
-Run it where there is no network but loopback (`unshare --net`): the
-browsers talk to their drivers over loopback.
+In each engine, from disk and from a web server on loopback, the page must
+show the program's exact report, with its four cells in the report's order,
+and each record (one --record each, in the page's order) exact by its
+machine's order and digits, with its cells. The try-it section must give
+the right bytes for the values below, in both orders, and refuse the bad
+ones with its sentence, changing nothing else.
+
+An engine with JavaScript Promise Integration must wait, and take only the
+keys meant for the program: typing in the try-it section, and Enter on the
+licence's summary, must not end the wait, and the page must leave Enter to
+the summary, which opens it (but in Firefox, whose WebDriver's Enter opens
+no summary on any page); a key, Space,
+and the button must, and the status must say which character the program
+read. The button then hands the focus to the status. Without Promise
+Integration (WebKit's own, and Chromium's and Firefox's with it taken away)
+the program must end at once with status 0, and the page must say why.
+
+axe-core must find no violation of WCAG 2.2 AA, in the waiting page and in
+the ended one. A screen reader must find the report by its name, and the
+program's end in the page's one status. At a phone's width, 320 pixels, the
+reports must fit and each row of cells stay one row; every text, the
+coloured bytes too, must stand out from the page at a contrast of 7 or more
+(Chromium and WebKit show the light theme, Firefox the dark). Chromium must
+see no layout shift. Chromium and Firefox must see no request beyond the
+page (data: URLs aside) and no error in the console; WebKit's driver tells
+neither, and has no screen reader's tree, so there the report's name and
+the status's role are read from the elements. Each engine's screenshot of
+the ended page goes in SCREENSHOTS. It prints each failure and exits 1 on
+any. Run it where there is no network but loopback (`unshare --net`), and
+with a display for WebKit (`xvfb-run`).
 
 Chromium is found in BYTEORDER_CHROMIUM or on PATH (chromium,
 chromium-browser), its driver in BYTEORDER_CHROMEDRIVER or as chromedriver,
-Firefox in BYTEORDER_FIREFOX or as firefox-esr or firefox. Firefox serves
-WebDriver BiDi itself.
+Firefox in BYTEORDER_FIREFOX or as firefox-esr or firefox (it serves
+WebDriver BiDi itself), WebKit's driver in BYTEORDER_WEBKITDRIVER or as
+WebKitWebDriver, its browser in BYTEORDER_MINIBROWSER or as libwebkit2gtk's
+MiniBrowser, and axe-core in BYTEORDER_AXE or in the prefix where
+tools/install-deps puts it.
 """
 
 import argparse
 import base64
 import functools
+import glob
 import http.server
 import json
 import os
 import pathlib
 import re
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
@@ -50,17 +76,48 @@ from report_test import check_report
 
 WAITING = "The program waits for one character"
 ENDED = "The program ended with exit status 0."
+ENTER = "\ue007"  # WebDriver's Enter key
 # A browser without Promise Integration, as the page finds it.
 NO_PAUSING = "delete WebAssembly.Suspending; delete WebAssembly.promising;"
-# What the page shows, read at once: its report, its state, its note, and the cells.
-SHOWN = """((page) => ({report: page("report").textContent, state: page("state").textContent,
-    note: !page("note").hidden, button: !page("answer").hidden,
-    cells: [...page("cells").children].map((cell) => [...cell.children].map((part) => part.textContent))}))
-    ((id) => document.getElementById(id))"""
-# How the page looks: whether the report and the page fit the window's width, and the page's colours.
-LOOKS = """({fits: report.scrollWidth <= report.clientWidth && document.documentElement.scrollWidth <= innerWidth,
-    ink: getComputedStyle(document.body).color, paper: getComputedStyle(document.body).backgroundColor})"""
-PHONE = (360, 740)
+PAUSING = "typeof WebAssembly.Suspending === 'function' && typeof WebAssembly.promising === 'function'"
+# What the page shows, read at once: its report, its state, its note, the button, the focus, the
+# licence, and the cells of the report, of each record and of the try-it section.
+SHOWN = """((page) => {
+    const cells = (list) => [...list.children].map((cell) => [...cell.children].map((part) => part.textContent));
+    return {report: page("report").textContent, state: page("state").textContent, note: !page("note").hidden,
+        button: getComputedStyle(page("answer")).visibility === "visible", focus: document.activeElement.id,
+        licence: page("licence").parentElement.open, taken: window.taken ?? null, cells: cells(page("cells")),
+        records: [...document.querySelectorAll(".record")].map((record) => ({title: record.querySelector("figcaption").textContent,
+            report: record.querySelector("pre").textContent, cells: cells(record.querySelector("ol"))})),
+        tried: {little: cells(page("little")), big: cells(page("big")), refusal: page("refusal").textContent,
+            invalid: page("value").getAttribute("aria-invalid")}};
+    })((id) => document.getElementById(id))"""
+# The licence's summary focused, and whether the page takes the next key from it (prevents its default).
+TAKEN = """(addEventListener("keydown", (event) => { window.taken = event.defaultPrevented; }),
+    document.querySelector("summary").focus(), 1)"""
+# How the page looks: whether the reports and the page fit the window's width, whether each row of
+# cells is one row, and the page's colours, with each coloured text's.
+LOOKS = """({fits: [...document.querySelectorAll("pre")].every((pre) => pre.scrollWidth <= pre.clientWidth)
+        && document.documentElement.scrollWidth <= innerWidth,
+    rows: [...document.querySelectorAll(".cells")].every((list) =>
+        new Set([...list.children].map((cell) => cell.offsetTop)).size === 1),
+    ink: getComputedStyle(document.body).color, paper: getComputedStyle(document.body).backgroundColor,
+    coloured: [...document.querySelectorAll(".byte, #legend span")].map((text) => getComputedStyle(text).color)})"""
+# The page's layout shifts, as Chromium's Layout Instability API counts them.
+SHIFTS = """const done = arguments[arguments.length - 1];
+    let total = 0;
+    new PerformanceObserver((list) => list.getEntries().forEach((shift) => { total += shift.value; }))
+        .observe({type: "layout-shift", buffered: true});
+    setTimeout(() => done(total), 500);"""
+AXE_RUN = """axe.run(document, {runOnly: {type: "tag", values: ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa", "wcag22aa"]}})
+    .then((found) => found.violations.map((rule) => `${rule.id}: ${rule.help}: ${rule.nodes.map((node) => node.target).join(", ")}`))"""
+AXE = os.path.join("/usr/local/lib/byteorder-web/lib/node_modules/axe-core", "axe.min.js")
+PLACES = ["most significant", "second most significant", "second least significant", "least significant"]
+# Values typed in the try-it section, and what it must refuse.
+TRIES = ["0xDEADBEEF", "1", "a0b0c0d", "0x80000000"]
+REFUSED = ["0x123456789", "12 34", "-1", "0xG1"]
+REFUSAL = "That is not a 32-bit hexadecimal value: type 1 to 8 digits, 0-9 or A-F, with or without 0x."
+PHONE = (320, 740)
 AS_ROOT = hasattr(os, "geteuid") and os.geteuid() == 0
 TIMEOUT = 60
 
@@ -84,11 +141,39 @@ def until(what, test, timeout=TIMEOUT):
         time.sleep(0.05)
 
 
-class Chromium:
-    """Headless Chromium, driven by its chromedriver through Selenium."""
+class Selenium:
+    """What Chromium's and WebKit's drivers do alike, through Selenium."""
+
+    def open(self, url):
+        self.driver.get(url)
+
+    def value(self, expression):
+        return self.driver.execute_script(f"return {expression}")
+
+    def key(self, text):
+        ActionChains(self.driver).send_keys(text).perform()
+
+    def click(self, id):
+        self.driver.find_element(By.ID, id).click()
+
+    def axe(self, source):
+        self.driver.execute_script(source)
+        return self.driver.execute_async_script(f"{AXE_RUN}.then(arguments[arguments.length - 1])")
+
+    def screenshot(self, path):
+        self.driver.save_screenshot(path)
+
+    def quit(self):
+        self.driver.quit()
+
+
+class Chromium(Selenium):
+    """Headless Chromium, driven by its chromedriver."""
 
     name = "Chromium"
     dark = False
+    pauses = True
+    opens_summary = True
 
     def __init__(self, scratch):
         options = webdriver.ChromeOptions()
@@ -102,22 +187,10 @@ class Chromium:
         service = Service(find("BYTEORDER_CHROMEDRIVER", "chromedriver"), log_path=os.path.join(scratch, "chromedriver.log"))
         self.driver = webdriver.Chrome(service=service, options=options)
 
-    def open(self, url):
-        self.driver.get(url)
-
-    def value(self, expression):
-        return self.driver.execute_script(f"return {expression}")
-
     def phone(self):
         width, height = PHONE
         self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
                                     {"width": width, "height": height, "deviceScaleFactor": 2, "mobile": True})
-
-    def key(self, text):
-        ActionChains(self.driver).send_keys(text).perform()
-
-    def click(self, id):
-        self.driver.find_element(By.ID, id).click()
 
     def accessible(self, name=None, role=None):
         """The ids of the elements that a screen reader finds by NAME or ROLE."""
@@ -134,8 +207,8 @@ class Chromium:
     def without_pausing(self):
         self.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": NO_PAUSING})
 
-    def screenshot(self, path):
-        self.driver.save_screenshot(path)
+    def shifted(self):
+        return self.driver.execute_async_script(SHIFTS)
 
     def requests(self):
         """The URL of each request that a page made, but the browser's own pages."""
@@ -150,8 +223,33 @@ class Chromium:
     def errors(self):
         return [entry["message"] for entry in self.driver.get_log("browser") if entry["level"] == "SEVERE"]
 
-    def quit(self):
-        self.driver.quit()
+
+class WebKit(Selenium):
+    """WebKitGTK's MiniBrowser, driven by WebKitWebDriver. It has no headless
+    mode, so it needs a display."""
+
+    name = "WebKit"
+    dark = False
+    pauses = False
+    opens_summary = True
+    shifted = requests = errors = without_pausing = None
+
+    def __init__(self, scratch):
+        options = webdriver.WebKitGTKOptions()
+        options.binary_location = os.environ.get("BYTEORDER_MINIBROWSER") or \
+            next(iter(glob.glob("/usr/lib/*/webkit2gtk-4.1/MiniBrowser")), "MiniBrowser")
+        options.add_argument("--automation")
+        self.driver = webdriver.WebKitGTK(executable_path=find("BYTEORDER_WEBKITDRIVER", "WebKitWebDriver"), options=options,
+                                          service_log_path=os.path.join(scratch, "webkitwebdriver.log"))
+
+    def phone(self):
+        """As narrow as MiniBrowser's window goes, which is wider than a phone."""
+        self.driver.set_window_rect(width=PHONE[0], height=PHONE[1])
+
+    def accessible(self, name=None, role=None):
+        """Which of the page's parts that a screen reader must find have NAME or ROLE."""
+        parts = [self.driver.find_element(By.ID, id) for id in ("live", "report", "state", "refusal")]
+        return [part.get_attribute("id") for part in parts if (part.accessible_name == name if name else part.aria_role == role)]
 
 
 class Firefox:
@@ -159,6 +257,10 @@ class Firefox:
 
     name = "Firefox"
     dark = True
+    pauses = True
+    # The Enter key that its WebDriver sends to a summary opens no details, on any page.
+    opens_summary = False
+    shifted = None
 
     def __init__(self, scratch):
         profile = os.path.join(scratch, "firefox")
@@ -207,9 +309,12 @@ class Firefox:
                 return message["result"]
             self.events.append(message)
 
-    def evaluate(self, expression):
-        return self.command("script.evaluate", expression=expression, target={"context": self.context},
-                            awaitPromise=False, serializationOptions={"maxObjectDepth": 4})["result"]
+    def evaluate(self, expression, wait=False):
+        result = self.command("script.evaluate", expression=expression, target={"context": self.context},
+                              awaitPromise=wait, serializationOptions={"maxObjectDepth": 6})
+        if result["type"] == "exception":
+            raise AssertionError(f"Firefox: {result['exceptionDetails']['text']}")
+        return result["result"]
 
     def open(self, url):
         self.command("browsingContext.navigate", context=self.context, url=url, wait="complete")
@@ -227,6 +332,7 @@ class Firefox:
         self.command("input.performActions", context=self.context, actions=[{"type": "key", "id": "keys", "actions": keys}])
 
     def click(self, id):
+        self.evaluate(f"document.getElementById({json.dumps(id)}).scrollIntoView({{block: 'center'}})")
         button = self.evaluate(f"document.getElementById({json.dumps(id)})")
         origin = {"type": "element", "element": {"sharedId": button["sharedId"]}}
         pointer = [{"type": "pointerMove", "x": 0, "y": 0, "origin": origin},
@@ -240,6 +346,10 @@ class Firefox:
         nodes = self.command("browsingContext.locateNodes", context=self.context,
                              locator={"type": "accessibility", "value": query})["nodes"]
         return [node["value"]["attributes"]["id"] for node in nodes if "id" in node["value"].get("attributes", {})]
+
+    def axe(self, source):
+        self.evaluate(source)
+        return plain(self.evaluate(AXE_RUN, wait=True))
 
     def without_pausing(self):
         self.command("script.addPreloadScript", functionDeclaration=f"() => {{ {NO_PAUSING} }}")
@@ -277,22 +387,59 @@ def plain(value):
     return inner
 
 
-PLACES = ["most significant", "second most significant", "second least significant", "least significant"]
+def config_of(order, digits):
+    return type("Config", (), {"order": order, "digits": digits, "line_ending": "\n"})
 
 
-def check_shown(shown, config):
-    """The report is exact, and the cells show its bytes' lines, each marked
-    with its byte's place in 0x12345678."""
-    check_report(shown["report"], config)
-    lines = [line.split(" : 0x") for line in shown["report"].splitlines()[3:]]
-    expected = [[address, "0x" + byte, PLACES["12345678".index(byte) // 2]] for address, byte in lines]
-    if shown["cells"] != expected:
-        raise AssertionError(f"the cells show {shown['cells']}, not {expected}")
+def check_cells(what, report, cells, config):
+    """REPORT is exact for CONFIG, and its CELLS show its byte lines in order,
+    each marked with the place that its order gives the byte at that address."""
+    check_report(report, config)
+    places = PLACES if config.order == "big" else PLACES[::-1]
+    expected = [[address, "0x" + byte, place] for (address, byte), place in
+                zip((line.split(" : 0x") for line in report.splitlines()[3:]), places)]
+    if cells != expected:
+        raise AssertionError(f"{what}: the cells show {cells}, not {expected}")
+
+
+def check_shown(shown, config, records):
+    """The live report and each record, and their cells."""
+    check_cells("the program's report", shown["report"], shown["cells"], config)
+    if len(shown["records"]) != len(records):
+        raise AssertionError(f"the page shows {len(shown['records'])} records, not {len(records)}")
+    for record, expected in zip(shown["records"], records):
+        check_cells(record["title"], record["report"], record["cells"], expected)
 
 
 def showing(browser, test, what):
     """What BROWSER shows, once TEST finds it so."""
     return until(what, lambda: (lambda now: test(now) and now)(browser.value(SHOWN)))
+
+
+def tried_cells(value):
+    """The try-it section's cells for VALUE, in both orders."""
+    cells = lambda packed, places: [[f"+{i}", f"0x{byte:02X}", place] for i, (byte, place) in enumerate(zip(packed, places))]
+    return {"little": cells(struct.pack("<I", value), PLACES[::-1]), "big": cells(struct.pack(">I", value), PLACES)}
+
+
+def type_value(browser, text):
+    """TEXT typed in the try-it section's field, then Enter."""
+    browser.value("(document.getElementById('value').focus(), document.getElementById('value').value = '', 1)")
+    browser.key(text + ENTER)
+
+
+def check_try(browser):
+    """The try-it section's bytes for each value of TRIES, and its refusal of
+    each of REFUSED, which leaves the cells as they were."""
+    for text in TRIES + REFUSED:
+        if text in TRIES:
+            expected = tried_cells(int(text, 16))
+        type_value(browser, text)
+        said = REFUSAL if text in REFUSED else ""
+        shown = showing(browser, lambda now: now["tried"]["refusal"] == said, f"after {text!r}, the try-it section did not say {said!r}")
+        tried = shown["tried"]
+        if {order: tried[order] for order in expected} != expected or tried["invalid"] != str(text in REFUSED).lower():
+            raise AssertionError(f"after {text!r} in the try-it section, it shows {tried}, not {expected}")
 
 
 def luminance(colour):
@@ -302,56 +449,105 @@ def luminance(colour):
     return 0.2126 * linear[0] + 0.7152 * linear[1] + 0.0722 * linear[2]
 
 
+def contrast(ink, paper):
+    return (max(luminance(ink), luminance(paper)) + 0.05) / (min(luminance(ink), luminance(paper)) + 0.05)
+
+
 def check_looks(browser):
-    """On a phone's width, the report fits, and the page's text stands out
-    from its background in the browser's theme, as WCAG's contrast ratio."""
+    """On a phone's width, the reports fit and each row of cells stays a row,
+    and every text stands out from the page in the browser's theme."""
     browser.phone()
     looks = browser.value(LOOKS)
-    ink, paper = luminance(looks["ink"]), luminance(looks["paper"])
-    contrast = (max(ink, paper) + 0.05) / (min(ink, paper) + 0.05)
     problems = []
-    if not looks["fits"]:
-        problems.append(f"{browser.name}: at {PHONE[0]} pixels wide, the report or the page is wider than the window")
-    if (ink > paper) != browser.dark or contrast < 7:
-        problems.append(f"{browser.name}: in its {'dark' if browser.dark else 'light'} theme, the page's text is"
-                        f" {looks['ink']} on {looks['paper']}")
+    if not looks["fits"] or not looks["rows"]:
+        problems.append(f"{browser.name}: at {PHONE[0]} pixels wide, a report or the page is wider than the window,"
+                        f" or a row of cells is not one row: {looks}")
+    theme = "dark" if browser.dark else "light"
+    if (luminance(looks["ink"]) > luminance(looks["paper"])) != browser.dark:
+        problems.append(f"{browser.name}: the page is not in its {theme} theme: {looks['ink']} on {looks['paper']}")
+    for ink in [looks["ink"]] + looks["coloured"]:
+        if contrast(ink, looks["paper"]) < 7:
+            problems.append(f"{browser.name}: in its {theme} theme, the text in {ink} on {looks['paper']}"
+                            f" has a contrast of {contrast(ink, looks['paper']):.2f}, under 7")
     return problems
 
 
-def check_browser(kind, url, served, config, scratch, screenshots):
+def check_waits(browser, url, config, records, axe):
+    """The program waits at URL, for the keys meant for it alone; the problems found."""
+    problems = []
+    for answer, at in (('"x"', url[1]), ("a newline", url[0]), ("a space", url[0])):
+        browser.open(at)
+        shown = showing(browser, lambda now: WAITING in now["state"], "the program did not wait for a character")
+        check_shown(shown, config, records)
+        if answer == '"x"':
+            check_try(browser)
+            problems += [f"{browser.name}, waiting: {found}" for found in browser.axe(axe)]
+            browser.value(TAKEN)
+            browser.key(ENTER)
+            if browser.opens_summary:
+                showing(browser, lambda now: now["licence"], "Enter on the licence's summary did not open it")
+            shown = showing(browser, lambda now: now["taken"] is not None, "Enter on the licence's summary came to no keydown")
+            if WAITING not in shown["state"] or shown["taken"]:
+                raise AssertionError(f"typing in the try-it section or Enter on the licence's summary ended the wait,"
+                                     f" or the page took the key: {shown['state']!r}, {shown['taken']}")
+            browser.key("x")
+        elif answer == "a newline":
+            browser.click("answer")
+        else:
+            browser.value("(document.activeElement.blur(), 1)")
+            browser.key(" ")
+        said = f"The program read {answer}. It ended with exit status 0."
+        shown = showing(browser, lambda now: now["state"] == said, f"after {answer}, the page did not say {said!r}")
+        if answer == "a newline" and (shown["focus"] != "state" or shown["button"]):
+            problems.append(f"{browser.name}: after the button, it shows {shown['button']}, the focus is on {shown['focus']!r}")
+        if answer == '"x"':
+            problems += [f"{browser.name}, ended: {found}" for found in browser.axe(axe)]
+    return problems
+
+
+def check_browser(kind, url, served, config, records, scratch, screenshots):
     """The page in one browser, from disk at URL, and from a web server at
     SERVED; the problems found."""
     try:
         browser = kind(scratch)
-    except AssertionError as error:
+    except Exception as error:
         return [f"{kind.name} did not start: {error}"]
+    with open(os.environ.get("BYTEORDER_AXE", AXE)) as source:
+        axe = source.read()
     problems = []
     try:
-        for answer, at in (("a key", served), ("the button", url), ("a key", url)):
-            browser.open(at)
-            shown = showing(browser, lambda now: WAITING in now["state"], "the program did not wait for a character")
-            check_shown(shown, config)
-            browser.key("x") if answer == "a key" else browser.click("answer")
-            showing(browser, lambda now: now["state"] == ENDED, f"after {answer}, the page did not say {ENDED!r}")
+        browser.open(url)
+        pausing = browser.value(PAUSING)
+        if kind.pauses and not pausing:
+            problems.append(f"{browser.name} has no JavaScript Promise Integration, with which the program waits")
+        if pausing:
+            problems += check_waits(browser, (url, served), config, records, axe)
+        if browser.shifted and browser.shifted() > 0:
+            problems.append(f"{browser.name}: the page's layout shifted by {browser.shifted()}")
         # A screen reader finds the report by its name, and hears the program's end from the status.
         found = browser.accessible(name="The program's report"), browser.accessible(role="status")
-        if "report" not in found[0] or found[1] != ["state"]:
+        if found != (["live"], ["state"]):
             problems.append(f"{browser.name}: a screen reader finds the report's name on {found[0]}, a status on {found[1]}")
         problems += check_looks(browser)
         browser.screenshot(os.path.join(screenshots, f"{browser.name.lower()}.png"))
-        browser.without_pausing()
-        browser.open(url)
-        shown = showing(browser, lambda now: now["state"] == ENDED,
-                        f"without Promise Integration, the page did not say {ENDED!r}")
-        check_shown(shown, config)
-        if not shown["note"] or shown["button"]:
-            problems.append(f"{browser.name}: without Promise Integration, the page does not say why it did not wait")
-        beyond = sorted({u for u in browser.requests() if u not in (url, served) and not u.startswith("data:")})
-        if beyond:
-            problems.append(f"{browser.name}: the page requested {beyond}")
-        errors = browser.errors()
-        if errors:
-            problems.append(f"{browser.name}: the console shows errors: {errors}")
+        if pausing and browser.without_pausing:
+            browser.without_pausing()
+        for at in (url, served) if not pausing or browser.without_pausing else ():
+            browser.open(at)
+            shown = showing(browser, lambda now: now["state"] == ENDED, f"without Promise Integration, the page did not say {ENDED!r}")
+            check_shown(shown, config, records)
+            if not shown["note"] or shown["button"]:
+                problems.append(f"{browser.name}: without Promise Integration, the page does not say why it did not wait")
+            if not pausing and at == url:
+                check_try(browser)
+                problems += [f"{browser.name}: {found}" for found in browser.axe(axe)]
+        if browser.requests:
+            beyond = sorted({u for u in browser.requests() if u not in (url, served) and not u.startswith("data:")})
+            if beyond:
+                problems.append(f"{browser.name}: the page requested {beyond}")
+            errors = browser.errors()
+            if errors:
+                problems.append(f"{browser.name}: the console shows errors: {errors}")
     except AssertionError as error:
         problems.append(f"{browser.name}: {error}")
     finally:
@@ -368,10 +564,12 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--order", choices=("little", "big"), required=True)
     parser.add_argument("--digits", type=int, required=True)
+    parser.add_argument("--record", action="append", default=[], help="ORDER:DIGITS of each record, in the page's order")
     parser.add_argument("page")
     parser.add_argument("screenshots")
     args = parser.parse_args()
-    config = type("Config", (), {"order": args.order, "digits": args.digits, "line_ending": "\n"})
+    config = config_of(args.order, args.digits)
+    records = [config_of(order, int(digits)) for order, digits in (record.split(":") for record in args.record)]
     url = pathlib.Path(args.page).resolve().as_uri()
     os.makedirs(args.screenshots, exist_ok=True)
     problems = []
@@ -380,9 +578,9 @@ def main():
     with tempfile.TemporaryDirectory() as scratch, http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler) as server:
         threading.Thread(target=server.serve_forever, daemon=True).start()
         served = f"http://127.0.0.1:{server.server_address[1]}/{urllib.parse.quote(name)}"
-        for kind in (Chromium, Firefox):
+        for kind in (Chromium, Firefox, WebKit):
             os.makedirs(os.path.join(scratch, kind.name))
-            problems += check_browser(kind, url, served, config, os.path.join(scratch, kind.name), args.screenshots)
+            problems += check_browser(kind, url, served, config, records, os.path.join(scratch, kind.name), args.screenshots)
         server.shutdown()
     for problem in problems:
         print(problem)

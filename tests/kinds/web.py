@@ -60,14 +60,15 @@ def check_page(release, path, platform):
     section = run("wasm-objdump", "-x", "-j", "Import", module).stdout
     imported = set(re.findall(r"<- wasi_snapshot_preview1\.(\w+)$", section, re.M))
     shim = re.search(r"^const wasi = \{\n(.*?)^\};", page, re.M | re.S)
-    served = set(re.findall(r"^\t(\w+)[(:]", shim.group(1), re.M)) if shim else set()
+    served = set(re.findall(r"^(\w+)(?:: |\([^)]*\) \{)", shim.group(1), re.M)) if shim else set()
     check(imported and imported == served, f"{name}: the module imports {sorted(imported)}, the page serves {sorted(served)}")
     check_policy(name, page)
     size, bound = os.path.getsize(path), (os.path.getsize(module) + 2) // 3 * 4 + 16384
     check(size <= bound, f"{name}: {size} bytes, over its module in base64 plus 16 KiB ({bound})")
     licence = re.search(r'<pre id="licence">(.*?)</pre>', page, re.S)
     with open(module + ".LICENSE.txt") as text:
-        check(licence and html.unescape(licence.group(1)) == text.read().rstrip("\n"),
+        lines = [line.rstrip() for line in text.read().rstrip("\n").split("\n")]
+        check(licence and html.unescape(licence.group(1)).split("\n") == lines,
               f"{name}: it does not carry {os.path.basename(module)}.LICENSE.txt")
     check_licence(name, html.unescape(licence.group(1)) if licence else "", path, module)
     check_in_browsers(name, path, platform)

@@ -6,18 +6,28 @@
 # Get it (7): A web browser: Mac, Chromebook, tablet, phone | `byteorder-@VERSION@-web.html` | Open it in the browser, from disk or from a web server
 # The program's web page: one file, which holds the WebAssembly module of
 # the one row of the kind, byte for byte, and runs it in the browser
-# (tools/webpage, from src/web.html). tools/release runs this once, after
-# the rows, with `rows` the rows it made.
+# (tools/webpage, from src/web.html). It shows what the tarball's program
+# of each row that the table's web column names printed in this release,
+# so those rows must be made too. tools/release runs this once, after the
+# rows, with `rows` the rows it made.
 mapfile -t of < <("$source/tools/platforms" get --makes web name)
 ((${#of[@]} == 1)) || fail "the web page holds one module, but ${#of[@]} rows make it: ${of[*]}"
 dir=$work/${of[0]}
 module=${file[${of[0]}.wasi]:-}
 [[ -n $module && -f $dist/$module ]] ||
 	fail "${of[0]}: its web page holds its WebAssembly module: its release column must name wasi before web"
-quiet "$source/tools/webpage" "$dist/$module" "$dist/$module.LICENSE.txt" "$version" "$dir/$download"
-# The page is the module in base64 and at most 16 KiB of its own.
+records=() recorded=0
+while read -r name machine debian emulator cores; do
+	[[ $machine != - ]] || continue
+	[[ " ${rows[*]} " == *" $name "* && -f $work/$name/printed ]] ||
+		fail "the web page shows what $name's tarball printed: release $name too"
+	records+=("${machine//_/ } ($debian), emulated by ${emulator%%-*}: core model ${cores%%,*}" "$work/$name/printed")
+	recorded=$((recorded + $(stat -c %s "$work/$name/printed")))
+done < <("$source/tools/platforms" get name web debian emulator cores)
+quiet "$source/tools/webpage" "$dist/$module" "$dist/$module.LICENSE.txt" "$version" "$dir/$download" "${records[@]}"
+# The page is the module in base64, the reports it records, and at most 16 KiB of its own.
 encoded=$((($(stat -c %s "$dist/$module") + 2) / 3 * 4)) size=$(stat -c %s "$dir/$download")
-say "${of[0]}: the web page is $size bytes, $encoded of them the module in base64"
-((size <= encoded + 16384)) || fail "${of[0]}: the web page is over its module in base64 plus 16 KiB"
+say "${of[0]}: the web page is $size bytes, $encoded of them the module in base64 and $recorded the reports it records"
+((size <= encoded + recorded + 16384)) || fail "${of[0]}: the web page is over its module in base64 and its records, plus 16 KiB"
 keep "$dir/$download" "$download"
 sbom "$dir/byteorder.map" "$dist/$module" "$dist/$download"

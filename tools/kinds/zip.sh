@@ -18,6 +18,7 @@ cp "$dir/stage/bin/byteorder.exe" "$dir/$folder/"
 # Under Wine, in WINEPREFIX, or else in a prefix of the row's own.
 printed=$(cd "$dir/$folder" && example PATH=/usr/bin:/bin HOME="$dir" WINEDEBUG=-all \
 	WINEPREFIX="${WINEPREFIX:-$dir/wine}" "$(command -v "${row[emulator]}")" ./byteorder.exe)
+printed=$(indented "$printed")
 readme "$source/doc/README.windows.txt" "$dir/README.txt" BUILD="$((${row[digits]} * 4))-bit (${row[name]#windows-})" \
 	ZIP="$download" DIGITS="${row[digits]}" EXAMPLE="$printed"
 dos_text "$dir/README.txt" "$dir/$folder/README.txt"
