@@ -8,24 +8,23 @@ What it proves:
   module, and it imports exactly what the page's WASI shim serves.
 - The page's Content-Security-Policy lets nothing load but the page's own
   script and style, by their SHA-256, and data: images.
-- The page is no larger than its module in base64 plus 16 KiB.
+- The page is no larger than its module in base64 and its records, plus
+  16 KiB.
+- It records the report of each row that the table's web column names,
+  three big-endian machines and a little-endian one at the least: each
+  record is what that row's tarball's program prints under its emulator,
+  on its oldest core, with nothing in its environment, and its title names
+  the machine, its Debian architecture and the core.
+- html-validate finds nothing in it under its recommended rules.
 - It carries the module's licence file, word for word, and its SBOM names
   the module's and the page's checksums.
-- Opened from disk in headless Chromium and headless Firefox ESR, with no
-  network but loopback, and from a web server there, it shows the exact
-  report and the four memory cells, each with its byte's place in the
-  value, and waits.
-- There, a key press ends the wait, and so does the button. The page then
-  says that the program ended with exit status 0.
-- A screen reader finds the report by its name, and the program's end in
-  the page's one status.
-- At a phone's width, 360 pixels, the report fits the window. The text
-  stands out from its background at a contrast of 7 or more, in Chromium's
-  light theme and in Firefox's dark one.
-- Without JavaScript Promise Integration, the program ends at once with
-  status 0, and the page says why it did not wait.
-- The browsers request nothing beyond the page itself and log no error in
-  its console.
+- Opened in Chromium, Firefox ESR and WebKitGTK, with no network but
+  loopback, from disk and from a web server there, it passes
+  tests/browsers.py, which says what it proves: the exact report and each
+  record, by its machine's order and digits, with their cells; the try-it
+  section's bytes and refusals; the wait, for the keys meant for the
+  program alone; axe-core's WCAG 2.2 AA rules; the layout at a phone's
+  width and the contrast of every text.
 - Each browser's screenshot is kept in build/release-check.
 """
 
@@ -34,13 +33,18 @@ import hashlib
 import html
 import os
 import re
+import shutil
+import subprocess
 import sys
+import tarfile
 
-from platforms import ROOT
+from platforms import ROOT, platforms
 from release_checks import check, check_licence, run
 
 SCREENSHOTS = os.path.join(ROOT, "build", "release-check")
 BROWSERS = os.path.join(ROOT, "tests", "browsers.py")
+HTML_VALIDATE = os.environ.get("BYTEORDER_HTML_VALIDATE", "/usr/local/lib/byteorder-web/bin/html-validate")
+RECORD = re.compile(r'^<figure class="record"><figcaption>(.*?)</figcaption>\n<pre>(.*?)</pre>\n.*?</figure>\n', re.M | re.S)
 
 
 def checks(release, files):
@@ -63,15 +67,50 @@ def check_page(release, path, platform):
     served = set(re.findall(r"^(\w+)(?:: |\([^)]*\) \{)", shim.group(1), re.M)) if shim else set()
     check(imported and imported == served, f"{name}: the module imports {sorted(imported)}, the page serves {sorted(served)}")
     check_policy(name, page)
-    size, bound = os.path.getsize(path), (os.path.getsize(module) + 2) // 3 * 4 + 16384
-    check(size <= bound, f"{name}: {size} bytes, over its module in base64 plus 16 KiB ({bound})")
+    recorded = [row for row in platforms() if row.web != "-"]
+    check_records(release, name, page, recorded)
+    records = sum(len(record.group(0).encode()) for record in RECORD.finditer(page))
+    size, bound = os.path.getsize(path), (os.path.getsize(module) + 2) // 3 * 4 + records + 16384
+    check(size <= bound, f"{name}: {size} bytes, over its module in base64 and its records plus 16 KiB ({bound})")
+    said = run(HTML_VALIDATE, "--preset", "recommended", path)
+    check(said.returncode == 0, f"{name}: html-validate: {said.stdout.strip()} {said.stderr.strip()}")
     licence = re.search(r'<pre id="licence">(.*?)</pre>', page, re.S)
     with open(module + ".LICENSE.txt") as text:
         lines = [line.rstrip() for line in text.read().rstrip("\n").split("\n")]
         check(licence and html.unescape(licence.group(1)).split("\n") == lines,
               f"{name}: it does not carry {os.path.basename(module)}.LICENSE.txt")
     check_licence(name, html.unescape(licence.group(1)) if licence else "", path, module)
-    check_in_browsers(name, path, platform)
+    check_in_browsers(name, path, platform, recorded)
+
+
+def check_records(release, name, page, recorded):
+    """Each record is what its row's tarball prints as the release ran it,
+    under a title that names the machine; three of them big-endian at the
+    least, and one little-endian."""
+    orders = [row.order for row in recorded]
+    check(orders.count("big") >= 3 and orders.count("little") >= 1,
+          f"the table's web column names {len(recorded)} rows, of orders {orders}: it needs three big-endian and a little-endian")
+    records = RECORD.findall(page)
+    check(len(records) == len(recorded), f"{name}: {len(records)} records, not the {len(recorded)} that the web column names")
+    for row, (title, report) in zip(recorded, records):
+        title, report = html.unescape(title), html.unescape(report)
+        for named in (row.web.replace("_", " "), f"({row.debian})", row.cores.split(",")[0]):
+            check(named in title, f"{name}: the record {title!r} does not name {named!r}")
+        check(report == printed(release, row), f"{name}: the record of {row.name} is not what its tarball prints: {report!r}")
+
+
+def printed(release, row):
+    """What ROW's tarball's program prints under its emulator, on its oldest
+    core, with nothing in its environment and its input at an end."""
+    kind = "musl" if (row.name, "musl") in release.files else "glibc"
+    tarball = os.path.join(release.folder, release.files[(row.name, kind)])
+    folder = release.scratch(f"web-{row.name}")
+    with tarfile.open(tarball) as tar:
+        tar.extractall(folder)
+    libraries = ["-L", f"/usr/{row.triple}"] if kind == "glibc" else []
+    emulator = [shutil.which(row.emulator), *libraries, "-cpu", row.cores.split(",")[0]]
+    return run("env", "-i", *emulator, "./byteorder", cwd=os.path.join(folder, os.path.basename(tarball)[:-len(".tar.gz")]),
+               stdin=subprocess.DEVNULL).stdout
 
 
 def check_policy(name, page):
@@ -86,10 +125,11 @@ def check_policy(name, page):
     check(found == expected, f"{name}: its Content-Security-Policy is {found}, not {expected}")
 
 
-def check_in_browsers(name, path, platform):
+def check_in_browsers(name, path, platform, recorded):
     """tests/browsers.py on the page, in a network namespace of loopback alone
-    (a user namespace too, where this is not root)."""
+    (a user namespace too, where this is not root), on a display of its own."""
     private = ["--net"] if os.geteuid() == 0 else ["--map-root-user", "--net"]
-    result = run("unshare", *private, "--", "sh", "-c", 'ip link set lo up && exec "$@"', "sh", sys.executable, BROWSERS,
-                 "--order", platform.order, "--digits", platform.digits, path, SCREENSHOTS)
+    records = [argument for row in recorded for argument in ("--record", f"{row.order}:{row.digits}")]
+    result = run("unshare", *private, "--", "sh", "-c", 'ip link set lo up && exec "$@"', "sh", "xvfb-run", "-a",
+                 sys.executable, BROWSERS, "--order", platform.order, "--digits", platform.digits, *records, path, SCREENSHOTS)
     check(result.returncode == 0, f"{name} in the browsers: {result.stdout.strip()} {result.stderr.strip()[-2000:]}")
