@@ -370,13 +370,15 @@ def typed_step(command):
 
 
 # A package manager's question, which ends with its choices and, in
-# zypper's way, its default: "[y/n/...] (y): ", or pacman's "[Y/n] ".
-QUESTION = re.compile(rb"\[[^]\n]*\] (\([a-z]\): )?$")
+# zypper's way, its default: "[y/n/...] (y): ", pacman's "[Y/n] ", or
+# dnf's "[y/N]: ".
+QUESTION = re.compile(rb"\[[^]\n]*\]:? (\([a-z]\): )?$")
 
 
-def answered(command, timeout=120):
+def answered(command, timeout=120, answer=b""):
     """COMMAND's status and what it showed, run in a terminal where each
-    of its questions is answered by its default: Enter."""
+    of its questions is answered by ANSWER, then Enter: by default, its
+    default."""
     master, slave = os.openpty()
     process = subprocess.Popen(command, stdin=slave, stdout=slave, stderr=slave, start_new_session=True)
     os.close(slave)
@@ -393,8 +395,8 @@ def answered(command, timeout=120):
                 shown += chunk
                 if QUESTION.search(re.sub(rb"\x1b\[[0-9;?]*[@-~]", b"", shown)):  # less the terminal's controls
                     time.sleep(0.3)  # zypper empties its input before it reads an answer
-                    os.write(master, b"\r")
-                    shown += b"\n"
+                    os.write(master, answer + b"\r")
+                    shown += answer + b"\n"
     finally:
         if process.poll() is None:
             process.kill()

@@ -76,6 +76,11 @@ def checks(release, files):
     return tasks
 
 
+def archive_index(archive):
+    with tarfile.open(archive) as tar:
+        return json.load(tar.extractfile("index.json"))
+
+
 def check_archive(archive, images):
     """The archive is an OCI layout, owned by root and dated by the release,
     each blob named by its digest, with Docker's manifest beside the index;
@@ -95,7 +100,7 @@ def check_archive(archive, images):
         misnamed = [m.name for m in members[5:]
                     if hashlib.sha256(tar.extractfile(m).read()).hexdigest() != m.name.rsplit("/", 1)[1]]
         check(not misnamed, f"{name}: blobs not named by their digest: {misnamed}")
-        index = json.load(tar.extractfile("index.json"))
+    index = archive_index(archive)
     naming = lambda name: {"org.opencontainers.image.ref.name": name.split(":")[1],
                            "io.containerd.image.name": f"docker.io/library/{name}"}
     annotations = [m.get("annotations", {}) for m in index["manifests"]]
@@ -301,8 +306,7 @@ def check_docker(release, archive, images, native, foreign):
         ctr = ["ctr", "--address", f"{scratch}/exec/containerd/containerd.sock", "--namespace", "byteorder"]
         imported = run(*ctr, "images", "import", "--all-platforms", archive)
         listed = [line.split()[:3] for line in run(*ctr, "images", "list").stdout.splitlines()[1:]]
-        with tarfile.open(archive) as tar:
-            index = json.load(tar.extractfile("index.json"))["manifests"]
+        index = archive_index(archive)["manifests"]
         # The index whole, and each platform's image by the name that the README runs.
         names = [f"byteorder:{version()}"] + [tag(oci) for _, oci in images]
         wanted = sorted([f"docker.io/library/{n}", m["mediaType"], m["digest"]] for n, m in zip(names, index))

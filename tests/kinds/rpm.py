@@ -15,6 +15,8 @@ What it proves:
 - zypper, in a root of its own, installs the package as the README's first
   table types it, each of its questions answered by its default (Enter),
   once rpm has taken KEYS; it refuses an unsigned copy so answered.
+- dnf, in a root of its own, installs it as that table types it, its one
+  question answered yes, and the program gives its report.
 - rpm -i installs it; its program and licence are the musl tarball's, and
   the program gives its report under qemu on the row's oldest core.
 - rpm -V finds nothing changed, and rpm -e leaves the root as it was.
@@ -43,11 +45,14 @@ def checks(release, files):
     """The checks of the .rpm FILES, (row, path) each, as (name, task)."""
     named = readme_names(release, files, readme_blocks("tests/kinds/rpm.py runs")[0][1].split()[-1], "rpm commands")
     zypper = readme_names(release, files, get_it("rpm", 1).partition(" && ")[0].split("./")[-1], "zypper command")
+    dnf = readme_names(release, files, get_it("rpm", 0).partition(" && ")[0].split("./")[-1], "dnf command")
     return [(os.path.basename(path), lambda p=platform, f=path: check_rpm(release, f, p, (p, f) in named))
             for platform, path in files] + \
         [("the README's rule for an .rpm's ARCH", lambda: check_arch_rule(release, files))] + \
         [(f"{os.path.basename(path)} by zypper", lambda p=platform, f=path: check_zypper(release, f, p))
-         for platform, path in zypper]
+         for platform, path in zypper] + \
+        [(f"{os.path.basename(path)} by dnf", lambda p=platform, f=path: check_dnf(release, f, p))
+         for platform, path in dnf]
 
 
 def check_arch_rule(release, files):
@@ -199,3 +204,27 @@ def check_zypper(release, package, platform):
           f"README.md: '{install}' of an unsigned copy ended with status {status}: {shown[-800:]!r}")
     if check_get_it_typed(command, lambda step: typed("signed", step), platform, where=" by zypper", step_by=answered):
         check(in_root(root, "rpm", "-q", "byteorder").returncode == 0, f"README.md: '{install}' installed no byteorder")
+
+
+def check_dnf(release, package, platform):
+    """The README's dnf command, as its first table types it, in a root of
+    Debian 12 with dnf (tools/debian-root) that stands for Fedora, where
+    sudo runs its command. dnf's one question, whose default is no, is
+    answered yes, as the user who typed the command means; the package is
+    installed and gives its report."""
+    root = os.path.join(release.roots, "dnf")
+    command = get_it("rpm", 0)
+    install, _, then = command.partition(" && ")
+    if not check(install.startswith("sudo dnf install ./") and then == "byteorder",
+                 f"README.md: the dnf command is {command!r}"):
+        return
+    root_stubs(root, sudo=SUDO)
+    installed = lambda: in_root(root, "dnf", "--quiet", "list", "--installed", "byteorder").returncode == 0
+    in_root(root, "dnf", "--assumeyes", "--quiet", "remove", "byteorder")  # as before an earlier check of the root
+    folder = os.path.join(root, "tmp", "dnf")
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    shutil.copy(package, folder)
+    if check_get_it_typed(command, typed_in_root(root, "/tmp/dnf"), platform, where=" by dnf",
+                          step_by=lambda typed: answered(typed, answer=b"y")):
+        check(installed(), f"README.md: '{install}' installed no byteorder")

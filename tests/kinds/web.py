@@ -20,11 +20,11 @@ What it proves:
   the module's and the page's checksums.
 - Opened in Chromium, Firefox ESR and WebKitGTK, with no network but
   loopback, from disk and from a web server there, it passes
-  tests/browsers.py, which says what it proves: the exact report and each
-  record, by its machine's order and digits, with their cells; the try-it
-  section's bytes and refusals; the wait, for the keys meant for the
-  program alone; axe-core's WCAG 2.2 AA rules; the layout at a phone's
-  width and the contrast of every text.
+  tests/browsers.py, which says what that proves. In short: the exact
+  report and each record, by its machine's order and digits, with their
+  cells; the try-it section's bytes and refusals; the wait, for the keys
+  meant for the program alone; axe-core's WCAG 2.2 AA rules; the layout at
+  a phone's width; and the contrast of every text.
 - Each browser's screenshot is kept in build/release-check.
 """
 
