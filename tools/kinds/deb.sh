@@ -1,6 +1,6 @@
 # SPDX-FileCopyrightText: 2026 the byteorder authors
 # SPDX-License-Identifier: ISC
-# shellcheck shell=bash disable=SC2154 # tools/release gives the row, $download, its helpers and their state
+# shellcheck shell=bash
 # The file: byteorder_@VERSION@-1_@DEBIAN@.deb
 # Shown as: .deb
 # Get it (2): Debian, Ubuntu, Raspberry Pi OS | `byteorder_@VERSION@-1_ARCH.deb`, ARCH as `dpkg --print-architecture` prints it | `sudo apt install ./byteorder_@VERSION@-1_amd64.deb && byteorder`
@@ -10,6 +10,8 @@
 # built here again, in a folder of its own with a musl of its own, and named
 # by the row's architecture. tools/release runs this for each row of the kind.
 # A package's program is not held to the size bound; its check installs and runs it.
+# shellcheck source=tools/kinds/contract.bash
+. "$source/tools/kinds/contract.bash"
 dir=$work/deb-${row[name]}
 given=() root=
 if [[ ${row[deb]} != glibc ]]; then

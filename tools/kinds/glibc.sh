@@ -1,11 +1,13 @@
 # SPDX-FileCopyrightText: 2026 the byteorder authors
 # SPDX-License-Identifier: ISC
-# shellcheck shell=bash disable=SC2154 # tools/release gives the row, $download, its helpers and their state
+# shellcheck shell=bash
 # The file: byteorder-@VERSION@-@NAME@.tar.gz
 # Shown as: tarball (glibc)
 # A program linked dynamically against glibc, for the processors musl has no
 # port to, in a tarball with its manual page, README and licence.
 # tools/release runs this for each row of the kind.
+# shellcheck source=tools/kinds/contract.bash
+. "$source/tools/kinds/contract.bash"
 build "${row[name]}"
 dir=$work/${row[name]}
 program=$dir/stage/bin/byteorder

@@ -1,11 +1,13 @@
 # SPDX-FileCopyrightText: 2026 the byteorder authors
 # SPDX-License-Identifier: ISC
-# shellcheck shell=bash disable=SC2154 # tools/release gives the row, $download, its helpers and their state
+# shellcheck shell=bash
 # The file: byteorder-@VERSION@-@NAME@.tar.gz
 # Shown as: tarball
 # Get it (6): Any other Linux | `byteorder-@VERSION@-linux-NAME.tar.gz`, NAME by `uname -m` below | `tar -xzf byteorder-@VERSION@-linux-x86-64.tar.gz && byteorder-@VERSION@-linux-x86-64/byteorder`
 # A program linked statically against musl, in a tarball with its manual
 # page, README and licence. tools/release runs this for each row of the kind.
+# shellcheck source=tools/kinds/contract.bash
+. "$source/tools/kinds/contract.bash"
 build "${row[name]}" -D BYTEORDER_MUSL=ON
 dir=$work/${row[name]}
 oldest=("$(command -v "${row[emulator]}")" -cpu "${row[cores]%%,*}")

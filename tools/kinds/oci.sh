@@ -1,6 +1,6 @@
 # SPDX-FileCopyrightText: 2026 the byteorder authors
 # SPDX-License-Identifier: ISC
-# shellcheck shell=bash disable=SC2154 # tools/release gives the rows made, $download, its helpers and their state
+# shellcheck shell=bash
 # The file: byteorder-@VERSION@-oci.tar
 # Shown as: container image
 # Get it (5): Docker, Podman | `byteorder-@VERSION@-oci.tar` | `docker load -i byteorder-@VERSION@-oci.tar && docker run --rm -it byteorder:@VERSION@-amd64`
@@ -12,6 +12,8 @@
 # (the same bytes as in its tarball) as its entrypoint, with the tarball's
 # manual page and licence. tools/release runs this once, after the rows,
 # with `rows` the rows it made.
+# shellcheck source=tools/kinds/contract.bash
+. "$source/tools/kinds/contract.bash"
 top=$work/oci
 rm -rf "$top"
 mkdir -p "$top/tmp"

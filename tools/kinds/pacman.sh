@@ -1,6 +1,6 @@
 # SPDX-FileCopyrightText: 2026 the byteorder authors
 # SPDX-License-Identifier: ISC
-# shellcheck shell=bash disable=SC2154 # tools/release gives the row, $download, its helpers and their state
+# shellcheck shell=bash
 # The file: byteorder-@VERSION@-1-@PACMAN@.pkg.tar.zst
 # Shown as: Arch package
 # Beside it: .sig
@@ -10,6 +10,8 @@
 # packaging/PKGBUILD, and its detached OpenPGP signature, FILE.sig, by the
 # release's key. tools/release runs this for each row of the kind, after the
 # row's musl tarball.
+# shellcheck source=tools/kinds/contract.bash
+. "$source/tools/kinds/contract.bash"
 folder=$(musl_folder "${row[name]}" pacman)
 # makepkg writes where it built into the package (.BUILDINFO): a place that
 # is the same for every release, which one release at a time holds.

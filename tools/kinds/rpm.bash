@@ -1,8 +1,10 @@
 # SPDX-FileCopyrightText: 2026 the byteorder authors
 # SPDX-License-Identifier: ISC
-# shellcheck shell=bash disable=SC2154 # tools/release gives its helpers and their state
+# shellcheck shell=bash
 # What the makers of the .rpm (rpm.sh) and of the source .rpm (srpm.sh)
 # share, which each sources.
+# shellcheck source=tools/kinds/contract.bash
+. "$source/tools/kinds/contract.bash"
 
 # rpmbuild_input TOP ARCH...: TOP/byteorder.rpmbuild, packaging/byteorder.rpmbuild
 # filled in for the release and the rpm architectures ARCH.

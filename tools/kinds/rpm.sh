@@ -1,6 +1,6 @@
 # SPDX-FileCopyrightText: 2026 the byteorder authors
 # SPDX-License-Identifier: ISC
-# shellcheck shell=bash disable=SC2154 # tools/release gives the row, $download, its helpers and their state
+# shellcheck shell=bash
 # The file: byteorder-@VERSION@-1.@RPM@.rpm
 # Shown as: .rpm
 # Get it (3): Fedora, openSUSE | `byteorder-@VERSION@-1.ARCH.rpm`, ARCH as `rpm --eval %_target_cpu` prints it | `sudo dnf install ./byteorder-@VERSION@-1.x86_64.rpm && byteorder`, or `sudo zypper install ./byteorder-@VERSION@-1.x86_64.rpm && byteorder`
@@ -11,6 +11,8 @@
 # RPM names. tools/release runs this for each row of the kind, after the
 # row's musl tarball.
 # shellcheck source=tools/kinds/rpm.bash
+# shellcheck source=tools/kinds/contract.bash
+. "$source/tools/kinds/contract.bash"
 . "$source/tools/kinds/rpm.bash"
 folder=$(musl_folder "${row[name]}" rpm)
 top=$work/rpm-${row[name]}

@@ -1,6 +1,6 @@
 # SPDX-FileCopyrightText: 2026 the byteorder authors
 # SPDX-License-Identifier: ISC
-# shellcheck shell=bash disable=SC2154 # tools/release gives the rows made, $download, its helpers and their state
+# shellcheck shell=bash
 # The file: byteorder-@VERSION@-1.src.rpm
 # Shown as: source .rpm
 # The source .rpm that each .rpm's Source RPM names: rpmbuild's input, and each
@@ -10,6 +10,8 @@
 # this once, after the rows, with `rows` the rows it made; each row of the
 # kind makes its .rpm first.
 # shellcheck source=tools/kinds/rpm.bash
+# shellcheck source=tools/kinds/contract.bash
+. "$source/tools/kinds/contract.bash"
 . "$source/tools/kinds/rpm.bash"
 top=$work/srpm
 rm -rf "$top"

@@ -1,12 +1,14 @@
 # SPDX-FileCopyrightText: 2026 the byteorder authors
 # SPDX-License-Identifier: ISC
-# shellcheck shell=bash disable=SC2154 # tools/release gives the row, $download, its helpers and their state
+# shellcheck shell=bash
 # The file: byteorder-@VERSION@-@FAMILY@.wasm
 # Shown as: WebAssembly module
 # Beside it: .LICENSE.txt
 # The program as a WebAssembly module for WASI preview 1, stripped and made
 # small by binaryen's wasm-opt, with its licence file beside it.
 # tools/release runs this for each row of the kind.
+# shellcheck source=tools/kinds/contract.bash
+. "$source/tools/kinds/contract.bash"
 build "${row[name]}"
 dir=$work/${row[name]}
 for module in stage/bin/byteorder reference.stripped; do

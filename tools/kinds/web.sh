@@ -1,6 +1,6 @@
 # SPDX-FileCopyrightText: 2026 the byteorder authors
 # SPDX-License-Identifier: ISC
-# shellcheck shell=bash disable=SC2154 # tools/release gives the rows made, $download, its helpers and their state
+# shellcheck shell=bash
 # The file: byteorder-@VERSION@-web.html
 # Shown as: web page
 # Get it (7): A web browser: Mac, Chromebook, tablet, phone | `byteorder-@VERSION@-web.html` | Open it in the browser, from disk or from a web server
@@ -10,6 +10,8 @@
 # of each row that the table's web column names printed in this release,
 # so those rows must be made too. tools/release runs this once, after the
 # rows, with `rows` the rows it made.
+# shellcheck source=tools/kinds/contract.bash
+. "$source/tools/kinds/contract.bash"
 mapfile -t of < <("$source/tools/platforms" get --makes web name)
 ((${#of[@]} == 1)) || fail "the web page holds one module, but ${#of[@]} rows make it: ${of[*]}"
 dir=$work/${of[0]}

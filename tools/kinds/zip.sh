@@ -1,11 +1,13 @@
 # SPDX-FileCopyrightText: 2026 the byteorder authors
 # SPDX-License-Identifier: ISC
-# shellcheck shell=bash disable=SC2154 # tools/release gives the row, $download, its helpers and their state
+# shellcheck shell=bash
 # The file: byteorder-@VERSION@-@NAME@.zip
 # Shown as: zip
 # Get it (1): Windows | `byteorder-@VERSION@-windows-x86.zip` | `tar -xf byteorder-@VERSION@-windows-x86.zip`, then `.\byteorder-@VERSION@-windows-x86\byteorder.exe`
 # A Windows program in a zip, with its README and licence as Windows text.
 # tools/release runs this for each row of the kind.
+# shellcheck source=tools/kinds/contract.bash
+. "$source/tools/kinds/contract.bash"
 build "${row[name]}"
 dir=$work/${row[name]}
 within "${row[name]}" "$dir/stage/bin/byteorder.exe" "$dir/reference.stripped" 0
@@ -19,7 +21,7 @@ cp "$dir/stage/bin/byteorder.exe" "$dir/$folder/"
 printed=$(cd "$dir/$folder" && example PATH=/usr/bin:/bin HOME="$dir" WINEDEBUG=-all \
 	WINEPREFIX="${WINEPREFIX:-$dir/wine}" "$(command -v "${row[emulator]}")" ./byteorder.exe)
 printed=$(indented "$printed")
-readme "$source/doc/README.windows.txt" "$dir/README.txt" BUILD="$((${row[digits]} * 4))-bit (${row[name]#windows-})" \
+readme "$source/doc/README.windows.txt" "$dir/README.txt" BUILD="$((row[digits] * 4))-bit (${row[name]#windows-})" \
 	ZIP="$download" DIGITS="${row[digits]}" EXAMPLE="$printed"
 dos_text "$dir/README.txt" "$dir/$folder/README.txt"
 licence "$dir/LICENSE.txt" "$dir/byteorder.exe.map"
