@@ -465,7 +465,7 @@ def check_looks(browser):
     theme = "dark" if browser.dark else "light"
     if (luminance(looks["ink"]) > luminance(looks["paper"])) != browser.dark:
         problems.append(f"{browser.name}: the page is not in its {theme} theme: {looks['ink']} on {looks['paper']}")
-    for ink in [looks["ink"]] + looks["coloured"]:
+    for ink in dict.fromkeys([looks["ink"]] + looks["coloured"]):
         if contrast(ink, looks["paper"]) < 7:
             problems.append(f"{browser.name}: in its {theme} theme, the text in {ink} on {looks['paper']}"
                             f" has a contrast of {contrast(ink, looks['paper']):.2f}, under 7")
