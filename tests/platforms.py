@@ -31,11 +31,16 @@ def downloads():
     return [tuple(line.split()) for line in listing.splitlines()]
 
 
+Kind = collections.namedtuple("Kind", "file shown beside place cells")
+
+
 def kinds():
     """The kinds of download, each with its file's name, what the tables
-    call it, and the endings of the files made beside it, as tools/platforms
-    reads them from their makers."""
+    call it, the endings of the files made beside it, and its row of the
+    README's first table (its place and its cells, or None), as
+    tools/platforms reads them from their makers."""
     listing = subprocess.run([os.path.join(ROOT, "tools", "platforms"), "kinds"],
                              capture_output=True, text=True, check=True).stdout
-    return {kind: (file, shown, [] if beside == "-" else beside.split())
-            for kind, file, shown, beside in (line.split("\t") for line in listing.splitlines())}
+    return {kind: Kind(file, shown, [] if beside == "-" else beside.split(), None if place == "-" else int(place),
+                       None if cells == "-" else cells)
+            for kind, file, shown, beside, place, cells in (line.split("\t") for line in listing.splitlines())}

@@ -19,7 +19,7 @@ NEWLINES = {"lf": "LF", "crlf": "CR LF"}
 
 
 def downloads(platform):
-    shown = {kind: name for kind, (_, name, _) in kinds().items()}
+    shown = {kind: listed.shown for kind, listed in kinds().items()}
     return ", ".join(shown[kind] for kind in platform.release.split(",") if kind != "-") or "none"
 
 

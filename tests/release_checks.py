@@ -19,7 +19,7 @@ import tarfile
 import threading
 import time
 
-from platforms import ROOT
+from platforms import ROOT, kinds
 from report_test import check_report
 
 REPORT_TEST = os.path.join(ROOT, "tests", "report_test.py")
@@ -350,8 +350,7 @@ def get_it_row(kind):
     """The cells of the README's first table's row that KIND's maker gives
     it: the system, its file and how to install and run it."""
     text = open(os.path.join(ROOT, "README.md")).read()
-    maker = open(os.path.join(ROOT, "tools", "kinds", f"{kind}.sh")).read()
-    system = re.search(r"^# Get it \(\d+\): ([^|]+) \|", maker, re.M).group(1)
+    system = kinds()[kind].cells.split(" | ")[0]
     row = re.search(rf"^\| {re.escape(system)} \| ([^|\n]*) \| ([^|\n]*) \|$", text, re.M)
     return (system, *row.groups()) if row else (system, "", "")
 

@@ -237,7 +237,7 @@ def main(folder, roots, *only):
     sums = {"SHA256SUMS", "SHA256SUMS.asc", "SHA256SUMS.minisig"}
     keys = {"KEYS", "minisign.pub"}
     sboms = {file + ".cdx.json" for _, kind, file in made if kind != "source"}
-    endings = {kind: beside for kind, (_, _, beside) in kinds().items()}
+    endings = {kind: listed.beside for kind, listed in kinds().items()}
     besides = {file + ending for _, kind, file in made if kind != "source" for ending in endings[kind]}
     listed_files = {file for _, _, file in made} | sboms | besides | keys
     expected = listed_files | sums | {source_archive + ".asc"}
