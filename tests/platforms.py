@@ -44,3 +44,11 @@ def kinds():
     return {kind: Kind(file, shown, [] if beside == "-" else beside.split(), None if place == "-" else int(place),
                        None if cells == "-" else cells)
             for kind, file, shown, beside, place, cells in (line.split("\t") for line in listing.splitlines())}
+
+
+def foreign_image():
+    """The image of another platform that the README runs, and the checks
+    with it: the first OCI platform of the first big-endian row that makes
+    oci, in the table's order, as (the row, the platform)."""
+    row = next(p for p in platforms() if p.order == "big" and "oci" in p.release.split(","))
+    return row, row.oci.split(",")[0]

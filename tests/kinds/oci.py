@@ -38,9 +38,9 @@ import subprocess
 import tarfile
 import time
 
-from platforms import ROOT, version
+from platforms import ROOT, foreign_image, version
 from release_checks import RELEASED, check, check_get_it_typed, get_it, readme_blocks, report_cases, run, sha256, \
-    typed_in_root
+    skip, typed_in_root
 
 # What each image's one layer holds: each path, with its mode and, for a
 # file, the member of the row's tarball that it is.
@@ -68,7 +68,10 @@ def checks(release, files):
               for platform, oci in images]
     native = [p for p in rows if p.family == "native"]
     if native:
-        foreign = next((p for p in rows if p.order == "big"), None) or next((p for p in rows if p not in native), None)
+        row, _ = foreign_image()
+        foreign = row if row in rows else None
+        if not foreign:
+            skip(f"{name}: the README's image of another platform, {row.name}'s, is not in this release")
         tasks.append((f"{name} in podman", lambda: check_podman(release, archive, images, native[0], foreign)))
         tasks.append((f"{name} in docker", lambda: check_docker(release, archive, images, native[0], foreign)))
         tasks.append((f"{name} in Docker 26's containerd store",
