@@ -20,6 +20,10 @@ import threading
 import time
 
 from platforms import ROOT, kinds
+
+sys.path.insert(0, os.path.join(ROOT, "tools"))
+from licences import Failure  # noqa: E402
+from licences.debian import source_package  # noqa: E402
 from report_test import check_report
 
 REPORT_TEST = os.path.join(ROOT, "tests", "report_test.py")
@@ -160,9 +164,11 @@ def check_offer(label, text, component):
     the plain LGPL, which asks for it: of Debian's source package that the
     component's package was built from (its own, or its Built-Using's)."""
     name = component["description"].split(",")[0]  # the component, as its Debian source package is named
-    source, version, built = run("dpkg-query", "-W", "-f", "${source:Package}\t${source:Version}\t${Built-Using}",
-                                 component["name"]).stdout.split("\t")
-    version = version if source == name else dict(re.findall(r"([\w.+-]+) \(= ([^)]+)\)", built)).get(name)
+    try:
+        _, version = source_package(name, component["name"])
+    except Failure as failure:
+        check(False, f"{label}: {failure}")
+        return
     words = " ".join(text.split())
     check(f"they will give anyone who has this program, on request to authors@byteorder.example, the complete source of"
           f" {name} that this code was built from, Debian's source package {name} {version}," in words and

@@ -223,14 +223,8 @@ runs_on() {
 }
 
 # licences SBOM: the SPDX expression of what the program that SBOM describes
-# holds: its own licence, and each linked component's.
-licences() {
-	python3 -c 'import json, sys
-bom = json.load(open(sys.argv[1]))
-own = [l["license"]["id"] for l in bom["metadata"]["component"]["licenses"]]
-linked = [c["licenses"][0]["expression"] for c in bom["components"] if c["description"].endswith("linked into the program")]
-print(" AND ".join(dict.fromkeys(own + linked)))' "$1"
-}
+# holds: its own licence, and each linked component's (tools/linkmap).
+licences() { "$source/tools/linkmap" licences "$1"; }
 
 # stamp FOLDER [TIME]: the release's time (or TIME) on every entry of FOLDER,
 # whose entries archive in this order.

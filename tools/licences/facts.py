@@ -1,0 +1,122 @@
+# SPDX-FileCopyrightText: 2026 the byteorder authors
+# SPDX-License-Identifier: ISC
+"""Licence facts of source files: each as (licence, path, copyright,
+text), read from a Debian copyright file in the machine-readable format,
+or from each file's own opening comment."""
+
+import os
+import re
+
+from . import Failure
+from .maps import name
+from .tables import terms
+
+
+def dep5(path):
+    """A machine-readable copyright file's paragraphs, each a dict of its fields."""
+    paragraphs, fields, key = [], {}, None
+    for line in open(path, errors="replace").read().splitlines() + [""]:
+        if not line.strip():
+            if fields:
+                paragraphs.append(fields)
+            fields, key = {}, None
+        elif line[0].isspace() and key:
+            fields[key] += "\n" + line
+        elif ":" in line:
+            key, _, value = line.partition(":")
+            fields[key] = value.strip()
+    return paragraphs
+
+
+def files_match(patterns, path):
+    # In a Files field, * and ? match any character, / too.
+    return any(re.fullmatch(re.escape(p).replace(r"\*", ".*").replace(r"\?", "."), path) for p in patterns.split())
+
+
+def body(field):
+    """A field's continuation lines as text: ' .' is a blank line."""
+    lines = field.split("\n")[1:]
+    return "\n".join("" if line.strip() == "." else line[1:] for line in lines)
+
+
+def from_copyright_file(copyright, tree, files, obj):
+    """Licence facts of FILES (in TREE), read from the Debian copyright file
+    COPYRIGHT: the last Files paragraph that matches each, as the format says.
+    Where the licence asks that its notice be reproduced and the file's own
+    opening comment holds it, the text is the file's own words."""
+    paragraphs = dep5(copyright)
+    stanzas = [p for p in paragraphs if "Files" in p]
+    texts = {p["License"].split("\n")[0]: body(p["License"]) for p in paragraphs if "Files" not in p and "License" in p}
+    facts = []
+    for path in files:
+        stanza = next((s for s in reversed(stanzas) if files_match(s["Files"], path)), None)
+        if stanza is None:
+            raise Failure(f"{copyright} covers no {path}, the source of {name(obj)}")
+        licence = stanza["License"].split("\n")[0]
+        for each in re.split(r" and | or ", licence):
+            text = body(stanza["License"]) or texts.get(each)
+            if text and terms().get(each, (None, None))[1] == "copyright":
+                text = own_notice(os.path.join(tree, path), text) or text
+            held = "\n".join(line.strip() for line in stanza.get("Copyright", "").split("\n"))
+            facts.append((each, path, held, text))
+    return facts
+
+
+def opening_comments(text):
+    """The comments that open a source file, each as its lines less the comment marks."""
+    blocks = re.match(r"(?:\s*(?:/\*.*?\*/|(?:(?://|#|;|@).*\n)+))*", text, re.S).group(0)
+    for block in re.findall(r"/\*.*?\*/|(?:(?://|#|;|@).*\n)+", blocks, re.S):
+        lines = [re.sub(r"^\s*(/\*+|\*+/|\*|//|#|;|@) ?", "", line).rstrip() for line in block.split("\n")]
+        yield "\n".join(re.sub(r"\s*\*+/$", "", line) for line in lines).strip("\n")
+
+
+def own_notice(path, text):
+    """The notice that the file at PATH opens with, if it states the licence
+    whose text is TEXT (its first sentence, in the file's own words), else None."""
+    first = " ".join(text.split()[:8])
+    return next((c for c in opening_comments(open(path, errors="replace").read())
+                 if "Copyright" in c and first in " ".join(c.split())), None)
+
+
+# The licences of GCC's and glibc's sources, whose Debian copyright files are
+# not machine-readable: the words of a file's own header that state each.
+HEADERS = [
+    ("GPL-3.0-or-later WITH GCC-exception-3.1",
+     ["GNU General Public License", "either version 3", "GCC Runtime Library Exception"]),
+    ("LGPL-2.1-or-later WITH AdditionRef-LGPL-link-exception",
+     ["GNU Lesser General Public License", "version 2.1 of the License",
+      "unlimited permission to link the compiled version of this file"]),
+    ("LGPL-2.1-or-later", ["GNU Lesser General Public License", "version 2.1 of the License"]),
+    # The licences' own texts, for the files that state none: GCC's runtime
+    # exception, under which GCC puts all of libgcc, and glibc's COPYING.LIB,
+    # which its README names for every file.
+    ("GPL-3.0-or-later WITH GCC-exception-3.1", ["GCC RUNTIME LIBRARY EXCEPTION Version 3.1"]),
+    ("LGPL-2.1-or-later", ["GNU LESSER GENERAL PUBLIC LICENSE Version 2.1, February 1999"]),
+]
+
+
+def stated(text):
+    """The SPDX expression of the first of HEADERS whose words TEXT holds, or None."""
+    words = " ".join(text.split())
+    return next((spdx for spdx, says in HEADERS if all(s in words for s in says)), None)
+
+
+def from_header(tree, files, obj, default=None):
+    """Licence facts of FILES, read from each one's opening comment; a file
+    that states neither licence nor copyright is under its project's licence,
+    the file DEFAULT."""
+    facts = []
+    for path in files:
+        text = open(os.path.join(tree, path), errors="replace").read()
+        comment = re.match(r"(?:\s*(?:/\*.*?\*/|(?://|#|;|@).*\n))+", text, re.S)
+        header = comment.group(0) if comment else ""
+        words = " ".join(re.sub(r"^\s*(/\*|\*/|\*|//|#|;|@)", "", line) for line in header.splitlines())
+        licence = stated(words)
+        if licence is None and default and "Copyright" not in header and "icense" not in header:
+            licence = stated(open(os.path.join(tree, default)).read())
+        if licence is None:
+            raise Failure(f"the header of {os.path.join(tree, path)}, the source of {name(obj)}, states no licence"
+                          " tools/linkmap knows")
+        held = "\n".join(" ".join(line.split()) for line in re.findall(r"Copyright \(C\) ([^\n]*)", header))
+        facts.append((licence, path, held, None))
+    return facts
