@@ -70,7 +70,7 @@ def main(mingw_gcc, mips_gcc, wasm_clang):
 
     def case(name, argv, status, wanted):
         nonlocal failures
-        result = subprocess.run([sys.executable, LINKMAP, *argv], capture_output=True, text=True)
+        result = subprocess.run([LINKMAP, *argv], capture_output=True, text=True)
         said = result.stdout if status == 0 else result.stderr
         missing = [w for w in wanted if (w.search(said) is None if isinstance(w, re.Pattern) else w not in said)]
         ok = result.returncode == status and not missing

@@ -55,7 +55,7 @@ def main(gcc):
             with open(path, "w") as file:
                 file.write(linker_map(members, ["main.o"]))
             target = triple if arch == "mips" else triple.replace(triple.split("-")[0], arch, 1)
-            result = subprocess.run([sys.executable, LINKMAP, "soft-float", path, target],
+            result = subprocess.run([LINKMAP, "soft-float", path, target],
                                     capture_output=True, text=True)
             said = result.stdout + result.stderr
             ok = result.returncode == status and expected in said

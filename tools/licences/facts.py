@@ -1,42 +1,27 @@
 # SPDX-FileCopyrightText: 2026 the byteorder authors
 # SPDX-License-Identifier: ISC
 """Licence facts of source files: each as (licence, path, copyright,
-text), read from a Debian copyright file in the machine-readable format,
-or from each file's own opening comment."""
+text), read from a Debian copyright file in the machine-readable format
+(by python3-debian, which is Debian's: /usr/bin/python3 sees it), or from
+each file's own opening comment, where the copyright file is not
+machine-readable (GCC's and glibc's)."""
 
+import functools
 import os
 import re
+
+from debian.copyright import Copyright
 
 from . import Failure
 from .maps import name
 from .tables import terms
 
 
-def dep5(path):
-    """A machine-readable copyright file's paragraphs, each a dict of its fields."""
-    paragraphs, fields, key = [], {}, None
-    for line in open(path, errors="replace").read().splitlines() + [""]:
-        if not line.strip():
-            if fields:
-                paragraphs.append(fields)
-            fields, key = {}, None
-        elif line[0].isspace() and key:
-            fields[key] += "\n" + line
-        elif ":" in line:
-            key, _, value = line.partition(":")
-            fields[key] = value.strip()
-    return paragraphs
-
-
-def files_match(patterns, path):
-    # In a Files field, * and ? match any character, / too.
-    return any(re.fullmatch(re.escape(p).replace(r"\*", ".*").replace(r"\?", "."), path) for p in patterns.split())
-
-
-def body(field):
-    """A field's continuation lines as text: ' .' is a blank line."""
-    lines = field.split("\n")[1:]
-    return "\n".join("" if line.strip() == "." else line[1:] for line in lines)
+@functools.lru_cache(maxsize=None)
+def copyright_file(path):
+    """A machine-readable Debian copyright file, as python3-debian reads it."""
+    with open(path, encoding="utf-8", errors="replace") as text:
+        return Copyright(text, strict=False)
 
 
 def from_copyright_file(copyright, tree, files, obj):
@@ -44,20 +29,18 @@ def from_copyright_file(copyright, tree, files, obj):
     COPYRIGHT: the last Files paragraph that matches each, as the format says.
     Where the licence asks that its notice be reproduced and the file's own
     opening comment holds it, the text is the file's own words."""
-    paragraphs = dep5(copyright)
-    stanzas = [p for p in paragraphs if "Files" in p]
-    texts = {p["License"].split("\n")[0]: body(p["License"]) for p in paragraphs if "Files" not in p and "License" in p}
+    read = copyright_file(copyright)
+    texts = {p.license.synopsis: p.license.text for p in read.all_license_paragraphs()}
     facts = []
     for path in files:
-        stanza = next((s for s in reversed(stanzas) if files_match(s["Files"], path)), None)
+        stanza = read.find_files_paragraph(path)
         if stanza is None:
             raise Failure(f"{copyright} covers no {path}, the source of {name(obj)}")
-        licence = stanza["License"].split("\n")[0]
-        for each in re.split(r" and | or ", licence):
-            text = body(stanza["License"]) or texts.get(each)
+        for each in re.split(r" and | or ", stanza.license.synopsis):
+            text = stanza.license.text or texts.get(each)
             if text and terms().get(each, (None, None))[1] == "copyright":
                 text = own_notice(os.path.join(tree, path), text) or text
-            held = "\n".join(line.strip() for line in stanza.get("Copyright", "").split("\n"))
+            held = "\n".join(line.strip() for line in (stanza.copyright or "").split("\n"))
             facts.append((each, path, held, text))
     return facts
 
