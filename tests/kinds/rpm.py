@@ -170,6 +170,18 @@ def check_readme_commands(release, package, scratch):
         good=lambda said: said.stdout.strip().endswith("digests signatures OK"))
 
 
+def installing(which, tool):
+    """The first table's command WHICH of the .rpm's row and its install
+    step, where it installs the file by TOOL and then runs the program;
+    else (None, None), the failure said."""
+    command = get_it("rpm", which)
+    install, _, then = command.partition(" && ")
+    if check(install.startswith(f"sudo {tool} install ./") and then == "byteorder",
+             f"README.md: the {tool} command is {command!r}"):
+        return command, install
+    return None, None
+
+
 def check_zypper(release, package, platform):
     """The README's zypper command, as its first table types it, in a root
     of Debian 12 with zypper (tools/debian-root) that stands for openSUSE:
@@ -179,10 +191,8 @@ def check_zypper(release, package, platform):
     and the package itself is installed and gives its report."""
     name = os.path.basename(package)
     root = os.path.join(release.roots, "zypper")
-    command = get_it("rpm", 1)
-    install, _, then = command.partition(" && ")
-    if not check(install.startswith("sudo zypper install ./") and then == "byteorder",
-                 f"README.md: the zypper command is {command!r}"):
+    command, install = installing(1, "zypper")
+    if not command:
         return
     root_stubs(root, sudo=SUDO, rpm='exec /usr/bin/rpm --dbpath /var/lib/rpm "$@"')
     # As it was before an earlier check of the same root, zypper's cache too.
@@ -213,10 +223,8 @@ def check_dnf(release, package, platform):
     answered yes, as the user who typed the command means; the package is
     installed and gives its report."""
     root = os.path.join(release.roots, "dnf")
-    command = get_it("rpm", 0)
-    install, _, then = command.partition(" && ")
-    if not check(install.startswith("sudo dnf install ./") and then == "byteorder",
-                 f"README.md: the dnf command is {command!r}"):
+    command, install = installing(0, "dnf")
+    if not command:
         return
     root_stubs(root, sudo=SUDO)
     installed = lambda: in_root(root, "dnf", "--quiet", "list", "--installed", "byteorder").returncode == 0
