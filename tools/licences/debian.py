@@ -70,7 +70,11 @@ def built_using(field):
 
 def upstream(source, version):
     """The upstream tarball of Debian's source package SOURCE VERSION, with its SHA-256, as apt's index names it."""
-    said = subprocess.run(["apt-get", "source", "--print-uris", "-q", f"{source}={version}"],
+    # From the source indexes alone: where the machine keeps no cache of apt's
+    # (as Debian's container images do), one of every binary package too took
+    # 1.3 s to build at each call, and a release makes over a hundred.
+    said = subprocess.run(["apt-get", "-o", "Acquire::IndexTargets::deb::Packages::DefaultEnabled=false",
+                           "source", "--print-uris", "-q", f"{source}={version}"],
                           capture_output=True, text=True).stdout
     return re.findall(r"^'[^']+' (\S+\.orig\.tar\.\w+) \d+ SHA256:(\w+)$", said, re.M)
 
