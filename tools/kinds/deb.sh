@@ -7,8 +7,10 @@
 # A Debian package, which CPack makes (cmake/packaging.cmake), of what the
 # row's deb column says: a program linked against the libc6 of the oldest
 # Debian release in the row's debians, or another row's static musl program,
-# built here again, in a folder of its own with a musl of its own, and named
-# by the row's architecture. tools/release runs this for each row of the kind.
+# built here again, with a musl of its own (in BYTEORDER_MUSL_BUILDS, where
+# that names a folder, else beside it: the other row may be building its own
+# at that moment), and named by the row's architecture. tools/release runs
+# this for each row of the kind.
 # A package's program is not held to the size bound; its check installs and runs it.
 # shellcheck source=tools/kinds/contract.bash
 . "$source/tools/kinds/contract.bash"
@@ -16,7 +18,7 @@ dir=$work/deb-${row[name]}
 given=() root=
 if [[ ${row[deb]} != glibc ]]; then
 	build --alone "deb-${row[name]}" -D BYTEORDER_PLATFORM="${row[deb]}" -D BYTEORDER_MUSL=ON \
-		-D BYTEORDER_MUSL_DIR="$dir/musl"
+		-D BYTEORDER_MUSL_DIR="${BYTEORDER_MUSL_BUILDS:-$dir}/deb-${row[name]}/musl"
 	given=(-D "CPACK_DEBIAN_PACKAGE_ARCHITECTURE=${row[debian]}")
 else
 	build --alone "deb-${row[name]}"
