@@ -38,16 +38,33 @@ set(musl_flags ${platform_flags})
 list(FILTER musl_flags EXCLUDE REGEX "^-static")
 list(JOIN musl_flags " " musl_cflags)
 
-# musl is built from the folders of its sources that the links here take
-# objects from, on every row (signal for ARM's libgcc, which raises SIGFPE on
-# a division by zero), and from math only the four files they take, which no
-# processor has its own version of: the rest, over half of musl's build
-# time (26 s, not 55 s, on one core), made objects that no link took, and
-# every download is the same without them. Code that needs one more makes the link fail, naming the
-# symbol: add its folder, or its file, here.
-set(musl_folders crt ldso src/env src/errno src/exit src/internal src/locale src/multibyte src/signal src/stdio
-	src/string src/thread src/unistd)
-set(musl_files src/math/frexp.c src/math/frexpl.c src/math/__fpclassifyl.c src/math/__signbitl.c)
+# musl is built from the sources of what the links here take from it, on
+# every row, and no more: its start-up code (crt and ldso) whole, and in src
+# the files below, each with its processor's own version where musl has one
+# (FOLDER/$(ARCH)/NAME.[csS], which its make expands: the logged steps reach
+# it unchanged). The rest of musl, nine tenths of its build, made objects
+# that no link took, and every download is the same without them. signal's
+# two are for ARM's libgcc, which raises SIGFPE on a division by zero;
+# thread's atomics is ARM's own alone. Code that needs one more makes the link
+# fail, naming the symbol: add its file here.
+set(musl_folders crt ldso)
+set(musl_files
+	src/env/__environ src/env/__init_tls src/env/__libc_start_main src/env/__stack_chk_fail
+	src/errno/__errno_location src/errno/strerror
+	src/exit/_Exit src/exit/exit
+	src/internal/defsysinfo src/internal/libc src/internal/syscall_ret
+	src/locale/__lctrans
+	src/math/__fpclassifyl src/math/__signbitl src/math/frexp src/math/frexpl
+	src/multibyte/wcrtomb src/multibyte/wctomb
+	src/signal/block src/signal/raise
+	src/stdio/__lockfile src/stdio/__overflow src/stdio/__stdio_close src/stdio/__stdio_exit src/stdio/__stdio_read
+	src/stdio/__stdio_seek src/stdio/__stdio_write src/stdio/__stdout_write src/stdio/__toread src/stdio/__towrite
+	src/stdio/__uflow src/stdio/ferror src/stdio/fflush src/stdio/fprintf src/stdio/fputs src/stdio/fwrite
+	src/stdio/getchar src/stdio/ofl src/stdio/printf src/stdio/puts src/stdio/stderr src/stdio/stdin
+	src/stdio/stdout src/stdio/vfprintf
+	src/string/memchr src/string/memcpy src/string/memset src/string/strlen src/string/strnlen
+	src/thread/__lock src/thread/__set_thread_area src/thread/atomics src/thread/default_attr
+	src/unistd/lseek)
 list(TRANSFORM musl_folders PREPEND ${BYTEORDER_MUSL_SOURCE_DIR}/)
 list(TRANSFORM musl_files PREPEND ${BYTEORDER_MUSL_SOURCE_DIR}/)
 if(CMAKE_GENERATOR MATCHES "Make")
@@ -55,12 +72,17 @@ if(CMAKE_GENERATOR MATCHES "Make")
 else()
 	set(make make)
 endif()
-# What musl's Makefile globs for its sources, and for each processor's own
-# ($(ARCH), which its make expands: the logged steps reach it unchanged).
+# What musl's Makefile globs for its sources, and for each processor's own.
 list(TRANSFORM musl_folders APPEND /*.c OUTPUT_VARIABLE base)
 list(TRANSFORM musl_folders APPEND "/$(ARCH)/*.[csS]" OUTPUT_VARIABLE own)
+list(TRANSFORM musl_files APPEND .c OUTPUT_VARIABLE files)
+foreach(file IN LISTS musl_files)
+	get_filename_component(folder ${file} DIRECTORY)
+	get_filename_component(name ${file} NAME)
+	list(APPEND own "${folder}/$(ARCH)/${name}.[csS]")
+endforeach()
 list(JOIN base " " base)
-list(JOIN musl_files " " files)
+list(JOIN files " " files)
 list(JOIN own " " own)
 set(musl_sources "BASE_GLOBS=${base} ${files}" "ARCH_GLOBS=${own}")
 
