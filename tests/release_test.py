@@ -25,6 +25,7 @@ it found them, so that it passes again on the same roots.
 """
 
 import concurrent.futures
+import filecmp
 import importlib
 import os
 import re
@@ -74,20 +75,35 @@ def check_sums(folder, names):
 def check_source(archive, scratch):
     """The source archive holds one folder, in which the README's commands
     build and run the program and pass every test; returns what the build
-    says of the project (its CMake cache)."""
+    says of the project (its CMake cache). Where BYTEORDER_SOURCE_TESTED
+    names a folder in which `tools/release --source` made this archive, byte
+    for byte, and whose file `passed` lists the README's two commands, which
+    passed there in that order (as .ci/run runs them), that run is this
+    archive's, and the check says so; otherwise they run here."""
     prefix = os.path.basename(archive)[: -len(".tar.gz")]
     with tarfile.open(archive) as tar:
         check(all(n == prefix or n.startswith(prefix + "/") for n in tar.getnames()),
               f"{archive} holds files outside {prefix}/")
         modes = {m.name: oct(m.mode) for m in tar.getmembers() if m.mode not in (0o644, 0o755)}
         check(not modes, f"{archive}: entries not 0644 or 0755: {sorted(modes.items())[:5]}")
-        tar.extractall(scratch)
-    tree = os.path.join(scratch, prefix)
-    readme = open(os.path.join(tree, "README.md")).read()
-    for heading in ("Build and run", "Build and test"):
-        command = readme_command(readme, heading)
-        result = run("bash", "-c", command, cwd=tree, stdin=subprocess.DEVNULL)
-        check(result.returncode == 0, f"in the source archive, '{command}' failed: {result.stdout[-2000:]}")
+        readme = tar.extractfile(f"{prefix}/README.md").read().decode()
+    commands = [readme_command(readme, heading) for heading in ("Build and run", "Build and test")]
+    tested = os.environ.get("BYTEORDER_SOURCE_TESTED", "")
+    copy, passed = os.path.join(tested, os.path.basename(archive)), os.path.join(tested, "passed")
+    if tested and os.path.isfile(passed) and open(passed).read().splitlines() == commands \
+            and os.path.isfile(copy) and filecmp.cmp(copy, archive, shallow=False):
+        tree = os.path.join(tested, prefix)
+        print(f"release: the source archive is {copy}, byte for byte, in which the README's commands passed")
+    else:
+        if tested:
+            print(f"release: {copy} is not this source archive, or the README's commands did not pass there:"
+                  " they run here")
+        with tarfile.open(archive) as tar:
+            tar.extractall(scratch)
+        tree = os.path.join(scratch, prefix)
+        for command in commands:
+            result = run("bash", "-c", command, cwd=tree, stdin=subprocess.DEVNULL)
+            check(result.returncode == 0, f"in the source archive, '{command}' failed: {result.stdout[-2000:]}")
     cache = {}
     for line in open(os.path.join(tree, "build", "release", "CMakeCache.txt")):
         match = re.fullmatch(r"(\w+):\w+=(.*)", line.rstrip("\n"))
