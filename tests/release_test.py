@@ -288,7 +288,8 @@ def main(folder, roots, *only):
         return pool.submit(run_task)
 
     scratch = tempfile.mkdtemp()
-    with concurrent.futures.ThreadPoolExecutor(len(os.sched_getaffinity(0)) + 2) as pool:
+    # The Debian packages' checks wait much on dpkg and apt: the others fill that time beside them.
+    with concurrent.futures.ThreadPoolExecutor(len(os.sched_getaffinity(0)) + 5) as pool:
         release = Release(folder, roots, names, {(row, kind): file for row, kind, file in listing}, scratch)
         # Each kind's checks, by its checker; the Debian packages' start first, as they take longest.
         checks = {}
