@@ -16,12 +16,16 @@ checksum and signature commands that the READMEs give are run as written,
 the checksum ones with GNU's and BusyBox's sha256sum alike.
 
     release_test.py DIR ROOTS [NAME...]
+    release_test.py --source ARCHIVE
 
 ROOTS is what tools/debian-root made: the packages are installed, run and
 purged in its roots ROOTS/N/install. With NAMEs (rows of cmake/platforms.txt)
 it checks what `tools/release DIR NAME...` makes: those rows' files, the
 source archive, the checksums and the signatures, and leaves the roots as
-it found them, so that it passes again on the same roots.
+it found them, so that it passes again on the same roots. With --source, it
+runs the README's two commands in the source archive ARCHIVE, unpacked
+beside it, for a later check of a release of that archive to take (see
+check_source).
 """
 
 import concurrent.futures
@@ -72,14 +76,38 @@ def check_sums(folder, names):
     check(result.returncode == 0, f"sha256sum --check: {result.stdout}{result.stderr}")
 
 
+HEADINGS = ("Build and run", "Build and test")
+
+
+def readme_commands(archive, folder):
+    """Unpacks the source ARCHIVE in FOLDER, and runs there its README's two
+    commands, as it gives them, in order, until one fails; each that passes
+    is added to FOLDER/passed. Returns the unpacked tree, and each command
+    run with its result."""
+    with tarfile.open(archive) as tar:
+        tar.extractall(folder)
+    tree = os.path.join(folder, os.path.basename(archive)[: -len(".tar.gz")])
+    readme = open(os.path.join(tree, "README.md")).read()
+    results = []
+    for heading in HEADINGS:
+        command = readme_command(readme, heading)
+        print(f"release: in {tree}: {command}", flush=True)
+        results.append((command, run("bash", "-c", command, cwd=tree, stdin=subprocess.DEVNULL)))
+        if results[-1][1].returncode != 0:
+            break
+        with open(os.path.join(folder, "passed"), "a") as passed:
+            passed.write(command + "\n")
+    return tree, results
+
+
 def check_source(archive, scratch):
     """The source archive holds one folder, in which the README's commands
     build and run the program and pass every test; returns what the build
     says of the project (its CMake cache). Where BYTEORDER_SOURCE_TESTED
-    names a folder in which `tools/release --source` made this archive, byte
-    for byte, and whose file `passed` lists the README's two commands, which
-    passed there in that order (as .ci/run runs them), that run is this
-    archive's, and the check says so; otherwise they run here."""
+    names a folder that holds this archive, byte for byte, and in which
+    `release_test.py --source` ran both commands and they passed (its file
+    `passed` lists them), that run is this archive's, and the check says
+    so; otherwise they run here."""
     prefix = os.path.basename(archive)[: -len(".tar.gz")]
     with tarfile.open(archive) as tar:
         check(all(n == prefix or n.startswith(prefix + "/") for n in tar.getnames()),
@@ -87,7 +115,7 @@ def check_source(archive, scratch):
         modes = {m.name: oct(m.mode) for m in tar.getmembers() if m.mode not in (0o644, 0o755)}
         check(not modes, f"{archive}: entries not 0644 or 0755: {sorted(modes.items())[:5]}")
         readme = tar.extractfile(f"{prefix}/README.md").read().decode()
-    commands = [readme_command(readme, heading) for heading in ("Build and run", "Build and test")]
+    commands = [readme_command(readme, heading) for heading in HEADINGS]
     tested = os.environ.get("BYTEORDER_SOURCE_TESTED", "")
     copy, passed = os.path.join(tested, os.path.basename(archive)), os.path.join(tested, "passed")
     if tested and os.path.isfile(passed) and open(passed).read().splitlines() == commands \
@@ -98,11 +126,8 @@ def check_source(archive, scratch):
         if tested:
             print(f"release: {copy} is not this source archive, or the README's commands did not pass there:"
                   " they run here")
-        with tarfile.open(archive) as tar:
-            tar.extractall(scratch)
-        tree = os.path.join(scratch, prefix)
-        for command in commands:
-            result = run("bash", "-c", command, cwd=tree, stdin=subprocess.DEVNULL)
+        tree, results = readme_commands(archive, scratch)
+        for command, result in results:
             check(result.returncode == 0, f"in the source archive, '{command}' failed: {result.stdout[-2000:]}")
     cache = {}
     for line in open(os.path.join(tree, "build", "release", "CMakeCache.txt")):
@@ -326,7 +351,21 @@ def main(folder, roots, *only):
     return 1 if release_checks.failures else 0
 
 
+def source(archive):
+    """release_test.py --source ARCHIVE: the README's two commands in the
+    source archive, unpacked beside it, as the check of a release of that
+    archive takes them (BYTEORDER_SOURCE_TESTED)."""
+    _, results = readme_commands(archive, os.path.dirname(os.path.abspath(archive)))
+    for command, result in results:
+        if result.returncode != 0:
+            print(f"{result.stdout[-3000:]}\nrelease: '{command}' failed", file=sys.stderr)
+            return 1
+    return 0
+
+
 if __name__ == "__main__":
+    if len(sys.argv) == 3 and sys.argv[1] == "--source":
+        sys.exit(source(sys.argv[2]))
     if len(sys.argv) < 3:
         sys.exit(__doc__)
     sys.exit(main(*sys.argv[1:]))
