@@ -76,18 +76,34 @@ def check_lintian(packages):
 def check_get_it_deb(command, package, platform, root, debian):
     """The README's first table's command for Debian, as a user types it,
     in the root of the oldest Debian release the package is for, beside the
-    package, with sudo a stand-in that runs its command: apt installs it and
+    package, with sudo a stand-in that runs its command, and apt seeing the
+    package's architecture, as on the user's machine: apt installs it and
     the program gives its report; then the package is purged."""
     folder = os.path.join(root, "tmp", "get-it")
     os.makedirs(folder, exist_ok=True)
     shutil.copy(package, folder)
     root_stubs(root, sudo=SUDO)
+    view = apt_view(root, platform.debian)
     try:
-        check_get_it_typed(command, typed_in_root(root, "/tmp/get-it"), platform, where=f" on Debian {debian}")
+        check_get_it_typed(command, typed_in_root(root, "/tmp/get-it", view), platform, where=f" on Debian {debian}")
     finally:
-        in_root(root, "apt-get", "purge", "-y", "-q", "byteorder")
+        in_root(root, view, "apt-get", "purge", "-y", "-q", "byteorder")
         os.remove(os.path.join(root, "usr", "local", "bin", "sudo"))
         shutil.rmtree(folder)
+
+
+def apt_view(root, arch):
+    """APT_CONFIG=FILE, in which apt, and the tools that dpkg runs for it,
+    see the root's own architecture and ARCH, as on a user's machine, and
+    not the others that the root has for other packages: that also spares
+    each call a cache of all of their archives. Each view keeps its cache of
+    the index in a file of its own, which a purge after an install takes as
+    it is (the install builds one anew, for the package it is given)."""
+    machine = run("dpkg", "--print-architecture").stdout.strip()
+    with open(os.path.join(root, "tmp", f"apt-{arch}.conf"), "w") as config:
+        config.write("APT::Architectures {%s };\n" % "".join(f' "{a}";' for a in dict.fromkeys([machine, arch])))
+        config.write(f'Dir::Cache::srcpkgcache "/var/cache/apt/srcpkgcache-{arch}.bin";\n')
+    return f"APT_CONFIG=/tmp/apt-{arch}.conf"
 
 
 def deb_files(package):
@@ -154,16 +170,9 @@ def check_installed(package, platform, arch, files, root, release="12", cases=CA
     with the root's own libraries; its manual page shows; and a purge leaves
     nothing of it; then what it brought in is purged too. Where the archive lists ARCH's packages but cannot serve
     them, the check says so, by name, as a fact about the archive."""
-    machine = run("dpkg", "--print-architecture").stdout.strip()
-    native = arch == machine
+    native = arch == run("dpkg", "--print-architecture").stdout.strip()
     libc6 = lambda: in_root(root, "dpkg-query", "-W", "-f=${Status}", f"libc6:{arch}").stdout
-    # apt, and the tools that dpkg runs for it, see the root's own architecture
-    # and the package's, as on a user's machine, and not the others that the
-    # root has for other packages: that also spares each call a cache of all
-    # of their archives.
-    with open(os.path.join(root, "tmp", f"apt-{arch}.conf"), "w") as config:
-        config.write("APT::Architectures {%s };\n" % "".join(f' "{a}";' for a in dict.fromkeys([machine, arch])))
-    apt = lambda *arguments: in_root(root, f"APT_CONFIG=/tmp/apt-{arch}.conf", "apt-get", *arguments)
+    apt = lambda *arguments: in_root(root, apt_view(root, arch), "apt-get", *arguments)
     packages = lambda: set(in_root(root, "dpkg-query", "-W", "-f=${binary:Package} ${db:Status-Abbrev}\n").stdout.split("\n"))
     before = packages()
     static = static_of(platform)
