@@ -172,7 +172,8 @@ def check_installed(package, platform, arch, files, root, release="12", cases=CA
     them, the check says so, by name, as a fact about the archive."""
     native = arch == run("dpkg", "--print-architecture").stdout.strip()
     libc6 = lambda: in_root(root, "dpkg-query", "-W", "-f=${Status}", f"libc6:{arch}").stdout
-    apt = lambda *arguments: in_root(root, apt_view(root, arch), "apt-get", *arguments)
+    view = apt_view(root, arch)
+    apt = lambda *arguments: in_root(root, view, "apt-get", *arguments)
     packages = lambda: set(in_root(root, "dpkg-query", "-W", "-f=${binary:Package} ${db:Status-Abbrev}\n").stdout.split("\n"))
     before = packages()
     static = static_of(platform)

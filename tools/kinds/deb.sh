@@ -17,8 +17,9 @@
 dir=$work/deb-${row[name]}
 given=() root=
 if [[ ${row[deb]} != glibc ]]; then
-	build --alone "deb-${row[name]}" -D BYTEORDER_PLATFORM="${row[deb]}" -D BYTEORDER_MUSL=ON \
-		-D BYTEORDER_MUSL_DIR="${BYTEORDER_MUSL_BUILDS:-$dir}/deb-${row[name]}/musl"
+	musl=$dir/musl
+	[[ -z ${BYTEORDER_MUSL_BUILDS:-} ]] || musl=$BYTEORDER_MUSL_BUILDS/deb-${row[name]}/musl
+	build --alone "deb-${row[name]}" -D BYTEORDER_PLATFORM="${row[deb]}" -D BYTEORDER_MUSL=ON -D BYTEORDER_MUSL_DIR="$musl"
 	given=(-D "CPACK_DEBIAN_PACKAGE_ARCHITECTURE=${row[debian]}")
 else
 	build --alone "deb-${row[name]}"
