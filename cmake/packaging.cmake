@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: ISC
 # What an install holds beside the program, and the Debian package that
 # `cpack -G DEB` makes of it in a build folder.
-set(CPACK_PACKAGE_CONTACT "the byteorder authors <authors@byteorder.example>")
+# The Debian package's Maintainer; its Homepage is the project's.
+set(CPACK_PACKAGE_CONTACT "the byteorder authors <${BYTEORDER_EMAIL}>")
 
 # Debian's way with documentation: compressed, with no name or time inside,
 # where gzip is at hand. Installs FILE, as NAME.gz or else as NAME, into DIR,

@@ -24,6 +24,7 @@ from platforms import ROOT, kinds
 sys.path.insert(0, os.path.join(ROOT, "tools"))
 from licences import Failure  # noqa: E402
 from licences.debian import source_package  # noqa: E402
+from licences.tables import contact  # noqa: E402
 from report_test import check_report
 
 REPORT_TEST = os.path.join(ROOT, "tests", "report_test.py")
@@ -34,6 +35,10 @@ CASES = subprocess.run([sys.executable, REPORT_TEST, "--list"], capture_output=T
 UNPROVABLE = {"Stack clash protection: unknown", "Control flow integrity: no"}
 # A download's README, read in a console or Notepad.
 README_COLUMNS = 79
+# What every package and licence file names, as CONTACT sets it: the
+# project's homepage, and its e-mail address, in a package as its maintainer.
+HOMEPAGE, EMAIL = contact()["homepage"], contact()["email"]
+MAINTAINER = f"the byteorder authors <{EMAIL}>"
 
 
 failures = []
@@ -170,10 +175,19 @@ def check_offer(label, text, component):
         check(False, f"{label}: {failure}")
         return
     words = " ".join(text.split())
-    check(f"they will give anyone who has this program, on request to authors@byteorder.example, the complete source of"
+    check(f"they will give anyone who has this program, on request to {EMAIL}, the complete source of"
           f" {name} that this code was built from, Debian's source package {name} {version}," in words and
           f"https://snapshot.debian.org/package/{name}/{version}/" in words,
           f"{label} offers no source of {name} {version}, from which {component['name']} was built")
+
+
+def check_contact(label, homepage, maintainer):
+    """A package's metadata names the project's homepage and maintainer as
+    CONTACT sets them: each of HOMEPAGE's fields the one, each of
+    MAINTAINER's the other, each field by its name with what it says."""
+    for fields, expected in ((homepage, HOMEPAGE), (maintainer, MAINTAINER)):
+        for field, value in fields.items():
+            check(value == expected, f"{label}: its {field} is {value!r}, where CONTACT gives {expected!r}")
 
 
 def check_licence(label, text, download, program, project=True):
@@ -473,6 +487,14 @@ def check_rpm_signature(rpm, package, scratch):
           f"{name}: rpm -K with KEYS said {verified.stdout + verified.stderr!r}")
     changed = changed_copy(package, os.path.join(scratch, f"changed-{name}"))
     check(run(*rpm, "-K", changed).returncode != 0, f"{name}: rpm -K passes a copy changed by one byte")
+
+
+def check_rpm_contact(package):
+    """PACKAGE, an .rpm or a source .rpm, names the project's homepage as
+    its URL, and its maintainer as its Packager and in its changelog."""
+    url, packager, changed = run("rpm", "-qp", "--qf", "%{URL}|%{PACKAGER}|%{CHANGELOGNAME}", package).stdout.split("|")
+    check_contact(os.path.basename(package), {"URL": url},
+                  {"Packager": packager, "changelog's name": re.sub(r" - \S+$", "", changed)})
 
 
 def changed_copy(path, copy):

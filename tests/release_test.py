@@ -168,6 +168,41 @@ def check_no_secrets(paths):
     check(secrets and not holding, f"a secret key is in {holding}")
 
 
+# CONTACT's homepage and email, and what of them lies in a domain reserved
+# so that it never answers, which tools/release must refuse.
+CONTACTS = [
+    ("https://byteorder.example/", "authors@byteorder.example", ["https://byteorder.example/", "authors@byteorder.example"]),
+    ("https://byteorder.org/", "authors@mail.byteorder.invalid", ["authors@mail.byteorder.invalid"]),
+    ("http://localhost:8080/byteorder/", "authors@byteorder.org", ["http://localhost:8080/byteorder/"]),
+    ("https://www.example.com/", "Authors@Byteorder.TEST.", ["https://www.example.com/", "Authors@Byteorder.TEST."]),
+    ("https://contest.org/byteorder/", "authors@latest.example.net.org", []),
+]
+
+
+def check_reserved_refused(scratch):
+    """tools/release refuses a CONTACT whose homepage or email lies in a
+    reserved domain, naming each and CONTACT, before it makes anything; but
+    in a trial (BYTEORDER_TRIAL), which it says is one. Its copy runs with
+    each CONTACT of CONTACTS in a folder of its own, beside no checkout, so
+    that what it accepts goes no further than its first look at git."""
+    for case, (homepage, email, reserved) in enumerate(CONTACTS):
+        tree = os.path.join(scratch, str(case))
+        shutil.copytree(os.path.join(ROOT, "tools"), os.path.join(tree, "tools"))
+        with open(os.path.join(tree, "CONTACT"), "w") as contact:
+            contact.write(f"# {homepage} and {email}\nhomepage {homepage}\nemail {email}\n")
+        environment = {k: v for k, v in os.environ.items() if k != "BYTEORDER_TRIAL"}
+        release = [os.path.join(tree, "tools", "release"), os.path.join(tree, "dist")]
+        said = run(*release, env=environment)
+        refused = "set the project's real ones in CONTACT" in said.stderr
+        named = all(value in said.stderr for value in reserved)
+        check(refused == bool(reserved) and named and not (reserved and os.path.exists(os.path.join(tree, "build"))),
+              f"tools/release, with CONTACT's {homepage} and {email}, said {said.stderr!r}")
+        if reserved:
+            tried = run(*release, env={**environment, "BYTEORDER_TRIAL": "yes"})
+            check("a trial release, never to be published" in tried.stdout and "real ones" not in tried.stderr,
+                  f"tools/release's trial, with CONTACT's {homepage} and {email}, said {tried.stdout + tried.stderr!r}")
+
+
 def check_signatures(folder, archive, scratch, readme, whole=True):
     """SHA256SUMS and the source archive are signed with the public keys of
     the source tree alone, which are those the README names; a copy changed
@@ -325,6 +360,7 @@ def main(folder, roots, *only):
         release.source = timed("the source", check_source, path(source_archive), release.scratch("source"))
         tasks += [release.source] + [timed(name, task) for listed in checks.values() for name, task in listed] + [
             timed("the SBOMs", check_sboms, folder, sorted(sboms), scratch),
+            timed("the refusal of a reserved domain", check_reserved_refused, release.scratch("contact")),
             timed("the signatures", check_signatures, folder, source_archive, release.scratch("signatures"), readme,
                   not only)]
         for task in tasks:

@@ -39,7 +39,7 @@ import tarfile
 import time
 
 from platforms import ROOT, foreign_image, version
-from release_checks import RELEASED, check, check_get_it_typed, get_it, readme_blocks, report_cases, run, sha256, \
+from release_checks import HOMEPAGE, MAINTAINER, RELEASED, check, check_get_it_typed, get_it, readme_blocks, report_cases, run, sha256, \
     skip, typed_in_root
 
 # What each image's one layer holds: each path, with its mode and, for a
@@ -151,7 +151,8 @@ def check_image(release, archive, platform, oci):
     licences += [c["licenses"][0]["expression"] for c in sbom["components"] if "linked into the program" in c["description"]]
     labels = {"version": version(), "licenses": " AND ".join(licences),
               "revision": run("git", "-C", ROOT, "rev-parse", "HEAD").stdout.strip(), "title": "byteorder",
-              "description": release.project()["CMAKE_PROJECT_DESCRIPTION"], "created": released}
+              "description": release.project()["CMAKE_PROJECT_DESCRIPTION"], "created": released,
+              "url": HOMEPAGE, "authors": MAINTAINER}
     expected = {f"org.opencontainers.image.{key}": value for key, value in labels.items()}
     check(config["config"].get("Labels") == expected, f"{label}: its labels are {config['config'].get('Labels')}")
     check(config["config"].get("Entrypoint") == ENTRYPOINT and not config["config"].get("Cmd"),

@@ -25,8 +25,8 @@ import re
 import shutil
 
 from platforms import ROOT, version
-from release_checks import SUDO, answered, as_user, changed_copy, check, check_get_it_typed, check_signature_commands, \
-    check_static_package, get_it, in_root, readme_blocks, readme_names, root_stubs, run, typed_in_root
+from release_checks import SUDO, answered, as_user, changed_copy, check, check_contact, check_get_it_typed, \
+    check_signature_commands, check_static_package, get_it, in_root, readme_blocks, readme_names, root_stubs, run, typed_in_root
 
 ENTRIES = [".BUILDINFO", ".MTREE", ".PKGINFO", "usr/", "usr/bin/", "usr/bin/byteorder", "usr/share/", "usr/share/licenses/",
            "usr/share/licenses/byteorder/", "usr/share/licenses/byteorder/LICENSE", "usr/share/man/",
@@ -94,6 +94,7 @@ def check_package(release, package, platform, named):
     fields = dict(re.findall(r"^(\w+) = (.*)$", info, re.M))
     check(fields.get("arch") == platform.pacman and fields.get("pkgver") == f"{version()}-1" and "depend" not in fields,
           f"{name}: its .PKGINFO says {fields}")
+    check_contact(name, {"url": fields.get("url")}, {"packager": fields.get("packager")})
 
     os.makedirs(os.path.join(root, "var/lib/pacman"))
     config = os.path.join(scratch, "pacman.conf")

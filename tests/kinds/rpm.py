@@ -30,9 +30,9 @@ import re
 import shutil
 
 from platforms import ROOT
-from release_checks import SUDO, answered, as_user, changed_copy, check, check_get_it_typed, check_rpm_signature, \
-    check_signature_commands, check_static_package, get_it, get_it_row, in_root, readme_blocks, readme_names, \
-    root_stubs, run, typed_in_root
+from release_checks import SUDO, answered, as_user, changed_copy, check, check_get_it_typed, check_rpm_contact, \
+    check_rpm_signature, check_signature_commands, check_static_package, get_it, get_it_row, in_root, readme_blocks, \
+    readme_names, root_stubs, run, typed_in_root
 
 # What the package holds, and the folders a system has before it (which its
 # filesystem package owns), which an empty root is given as it would be.
@@ -115,6 +115,7 @@ def check_rpm(release, package, platform, named):
     said = run("rpm", "-qp", "--qf", "%{OPTFLAGS}|%{PLATFORM}|%{DESCRIPTION}", package).stdout.split("|")
     check(said[:2] == ["", ""] and all(v in " ".join(said[2].split()) for v in ("(little-endian)", "(big-endian)", "or neither")),
           f"{name}: its Optflags, Platform and description are {said}")
+    check_rpm_contact(package)
     requires = run("rpm", "-qp", "--requires", package).stdout.splitlines()
     check(requires and all(r.startswith("rpmlib(") for r in requires), f"{name} requires {requires}")
 

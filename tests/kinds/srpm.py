@@ -21,7 +21,7 @@ import tarfile
 from xml.etree import ElementTree
 
 from platforms import ROOT
-from release_checks import RELEASED, check, check_rpm_signature, run, sha256
+from release_checks import RELEASED, check, check_rpm_contact, check_rpm_signature, run, sha256
 
 
 def checks(release, files):
@@ -52,6 +52,7 @@ def check_srpm(release, package, rows):
     wanted = sorted(["byteorder.rpmbuild", "byteorder.1.gz"] + [f"{what}.{arch}" for arch in arches
                                                             for what in ("byteorder", "LICENSE", "licences")])
     check(listed == wanted, f"{name} holds {listed}, not {wanted}")
+    check_rpm_contact(package)
     unpacked = os.path.join(scratch, "unpacked")
     os.makedirs(unpacked)
     run("bsdtar", "-xf", package, cwd=unpacked)

@@ -15,6 +15,9 @@
 #   version, SOURCE_DATE_EPOCH
 #                  the release's version and time (exported, as TZ=UTC and
 #                  LC_ALL=C are)
+#   homepage, email, maintainer
+#                  the project's homepage and e-mail address, as CONTACT
+#                  sets them, and the maintainer that a package names
 #   fingerprint, spaced, minisign_key
 #                  the release's OpenPGP key's fingerprint, in groups of four,
 #                  and its minisign key, as the READMEs give them
@@ -30,7 +33,7 @@
 {
 	declare -gA row file
 	declare -ga rows
-	declare -g download version SOURCE_DATE_EPOCH fingerprint spaced minisign_key source work dist log
+	declare -g download version SOURCE_DATE_EPOCH homepage email maintainer fingerprint spaced minisign_key source work dist log
 	declare -g BYTEORDER_DEBIAN_ROOT BYTEORDER_RELEASE_KEYS BYTEORDER_MUSL_BUILDS
 }
 shopt -s extglob

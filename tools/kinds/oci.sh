@@ -35,7 +35,7 @@ while read -r name platforms; do
 	stamp "$tree"
 	labels=(version="$version" licenses="$(licences "$dist/$tarball.cdx.json")" revision="$revision"
 		title=byteorder description="$(sed -n 's/^CMAKE_PROJECT_DESCRIPTION:STATIC=//p' "$work/$name/CMakeCache.txt")"
-		created="$created")
+		created="$created" url="$homepage" authors="$maintainer")
 	for platform in ${platforms//,/ }; do
 		arch=${platform%%/*} variant=${platform#"$arch"}
 		container=$(buildah from --quiet scratch)

@@ -25,7 +25,7 @@ cp "$source/packaging/PKGBUILD" "$folder/byteorder" "$folder/byteorder.1" "$fold
 {
 	cat /etc/makepkg.conf
 	echo "CARCH=${row[pacman]} PKGEXT=.pkg.tar.zst BUILDDIR=$place/build PKGDEST=$place/out"
-	echo "PACKAGER='the byteorder authors <authors@byteorder.example>'"
+	echo "PACKAGER='$maintainer'"
 } >"$place/makepkg.conf"
 # makepkg does not run as root: as root, it runs as a user of its own, made for it and removed after.
 builder=()
@@ -36,7 +36,7 @@ if ((EUID == 0)); then
 	chown -R "$user" "$place"
 	builder=(runuser -u "$user" --)
 fi
-(cd "$place/src" && quiet "${builder[@]}" env SOURCE_DATE_EPOCH="$SOURCE_DATE_EPOCH" BYTEORDER_VERSION="$version" \
+(cd "$place/src" && quiet "${builder[@]}" env SOURCE_DATE_EPOCH="$SOURCE_DATE_EPOCH" BYTEORDER_VERSION="$version" BYTEORDER_HOMEPAGE="$homepage" \
 	BYTEORDER_LICENCES="$(licences "$dist/${file[${row[name]}.musl]}.cdx.json" | sed 's/ AND /|/g')" \
 	makepkg --config "$place/makepkg.conf" --nodeps --noconfirm)
 [[ -f $place/out/$download ]] || fail "${row[name]}: makepkg made no $download"

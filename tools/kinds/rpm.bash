@@ -11,7 +11,7 @@
 rpmbuild_input() {
 	local top=$1
 	shift
-	quiet cmake -D VERSION="$version" -D CHANGED="$(date -u -d "@$SOURCE_DATE_EPOCH" '+%a %b %d %Y')" \
+	quiet cmake -D VERSION="$version" -D HOMEPAGE="$homepage" -D MAINTAINER="$maintainer" -D CHANGED="$(date -u -d "@$SOURCE_DATE_EPOCH" '+%a %b %d %Y')" \
 		-D ARCHES="$*" -D IN="$source/packaging/byteorder.rpmbuild" -D OUT="$top/byteorder.rpmbuild" \
 		-P "$source/cmake/fill.cmake"
 }

@@ -10,7 +10,7 @@ from . import Failure
 from .components import reader
 from .debian import Packages, source_package
 from .maps import foreign, linked, name
-from .tables import offer_text, terms
+from .tables import contact, offer_text, terms
 
 
 def origins(maps):
@@ -54,7 +54,8 @@ def offer(component, entry):
         return []
     name, version = source_package(component, entry["package"][0])
     values = {"COMPONENT": component, "LICENCE": " and ".join(sorted({l for l, _ in asking})),
-              "FILES": ", ".join(sorted({p for _, p in asking})), "PACKAGE": name, "VERSION": version}
+              "FILES": ", ".join(sorted({p for _, p in asking})), "PACKAGE": name, "VERSION": version,
+              "EMAIL": contact()["email"]}
     text = re.sub(r"@(\w+)@", lambda m: values[m.group(1)], offer_text())
     return ["", "", f"The source of {component}", ""] + [
         textwrap.fill(" ".join(p.split()), 79, break_on_hyphens=False, break_long_words=False) + "\n"

@@ -2,13 +2,15 @@
 # SPDX-License-Identifier: ISC
 """The tables of notices/: where each linked object's source lies
 (sources.txt), what each licence asks (licences.txt), and the written
-offer of a source (offer.txt)."""
+offer of a source (offer.txt); and the project's home and e-mail address
+(CONTACT), to which the offer sends its requests."""
 
 import functools
 import os
 import re
 
-NOTICES = os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))), "notices")
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+NOTICES = os.path.join(ROOT, "notices")
 
 
 @functools.lru_cache(maxsize=None)
@@ -33,3 +35,10 @@ def terms():
 def offer_text():
     """notices/offer.txt, less its comments."""
     return "".join(line for line in open(os.path.join(NOTICES, "offer.txt")) if not line.startswith("#"))
+
+
+@functools.lru_cache(maxsize=None)
+def contact():
+    """The project's settings in CONTACT, by name: its homepage and its email."""
+    with open(os.path.join(ROOT, "CONTACT")) as settings:
+        return dict(line.split() for line in settings if line.strip() and not line.startswith("#"))
