@@ -298,6 +298,8 @@ class Release:
 
 
 def main(folder, roots, *only):
+    # The checks run commands in folders of their own: each path is whole.
+    folder, roots = os.path.abspath(folder), os.path.abspath(roots)
     rows = {p.name: p for p in platforms()}
     unknown = [name for name in only if name not in rows]
     if unknown:
