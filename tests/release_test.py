@@ -13,7 +13,8 @@ The release must be signed: SHA256SUMS and the source by the keys of the
 source tree (KEYS, minisign.pub), which the README names, and no file of the
 release or of the tree may hold a secret key of BYTEORDER_RELEASE_KEYS. The
 checksum and signature commands that the READMEs give are run as written,
-the checksum ones with GNU's and BusyBox's sha256sum alike.
+the checksum ones with GNU's and BusyBox's sha256sum alike. tools/release
+must refuse a CONTACT in a reserved domain, but in a trial.
 
     release_test.py DIR ROOTS [NAME...]
     release_test.py --source ARCHIVE

@@ -7,6 +7,8 @@ What it proves:
 - The package says its architecture and a Depends on libc6; or, where the
   row's deb column names another row, it holds that row's static program,
   the same bytes as its musl tarball's, and depends on nothing.
+- Its Homepage, Maintainer and changelog's trailer name CONTACT's homepage
+  and maintainer.
 - lintian -I finds nothing in it, and hardening-check says yes to all it can
   prove of its program.
 - In a root of the oldest Debian release it is for, with its architecture

@@ -11,7 +11,8 @@ What it proves:
   its order, named byteorder:VERSION; the archive's index also names each
   platform's image byteorder:VERSION-PLATFORM, as Docker's manifest does.
 - Each image says its platform, the program as its entrypoint, and the
-  release's version, licences, commit, description and time in its labels.
+  release's version, licences, commit, description and time in its labels,
+  with CONTACT's homepage and maintainer.
 - Each holds one layer, owned by root, of the tarball's program, manual
   page and licence alone; its entrypoint gives the report under qemu.
 - The README's Docker commands work as written, and with podman for
@@ -127,7 +128,7 @@ def check_archive(archive, images):
 def check_image(release, archive, platform, oci):
     """The image that skopeo takes out of the archive for the platform OCI:
     its config names that platform, the program as its entrypoint, and the
-    release in its labels; its one layer, owned by root, holds LAYER alone,
+    release and CONTACT's homepage and maintainer in its labels; its one layer, owned by root, holds LAYER alone,
     the files those of the row's musl tarball; the SBOM names its program by
     its digest; and the entrypoint gives the report under qemu on the row's
     oldest core."""

@@ -5,7 +5,8 @@ musl program, with its detached signature (tools/kinds/pacman.sh).
 
 What it proves:
 - The package holds the program, its manual page and its licence alone,
-  says the row's architecture and depends on nothing.
+  says the row's architecture and depends on nothing; its url and packager
+  are CONTACT's homepage and maintainer.
 - pacman, set to SigLevel = Required with a keyring that trusts the release
   key alone, installs it into an empty root, and refuses a changed copy.
 - The README's pacman-key commands work as written: the check passes the

@@ -7,7 +7,8 @@ What it proves:
 - The package says the row's architecture, holds the program, its manual
   page and its licence, and requires nothing but rpm's own features.
 - It records no compiler flags nor build platform, and its description
-  names all three verdicts.
+  names all three verdicts. Its URL, Packager and changelog name CONTACT's
+  homepage and maintainer.
 - In an empty root that trusts KEYS alone, rpm -K says its signature is
   good, and fails on a copy with one byte changed.
 - The README's commands work as written: the signature check passes the

@@ -7,6 +7,7 @@ What it proves:
 - It holds rpmbuild's input, the manual page, and for each .rpm of the
   release its program, licence file and licences, and nothing else.
 - Each program and licence file is that of its row's musl tarball.
+- Its URL, Packager and changelog name CONTACT's homepage and maintainer.
 - In an rpm database that trusts KEYS alone, rpm -K at the signature level
   says its signature is good, and fails on a copy with one byte changed.
 - Each .rpm's Source RPM names it.
