@@ -40,8 +40,8 @@ import tarfile
 import time
 
 from platforms import ROOT, foreign_image, version
-from release_checks import HOMEPAGE, MAINTAINER, RELEASED, check, check_get_it_typed, get_it, readme_blocks, report_cases, run, sha256, \
-    skip, typed_in_root
+from release_checks import HOMEPAGE, MAINTAINER, RELEASED, check, check_get_it_typed, get_it, readme_blocks, \
+    report_cases, run, sha256, skip, typed_in_root
 
 # What each image's one layer holds: each path, with its mode and, for a
 # file, the member of the row's tarball that it is.
@@ -128,10 +128,10 @@ def check_archive(archive, images):
 def check_image(release, archive, platform, oci):
     """The image that skopeo takes out of the archive for the platform OCI:
     its config names that platform, the program as its entrypoint, and the
-    release and CONTACT's homepage and maintainer in its labels; its one layer, owned by root, holds LAYER alone,
-    the files those of the row's musl tarball; the SBOM names its program by
-    its digest; and the entrypoint gives the report under qemu on the row's
-    oldest core."""
+    release and CONTACT's homepage and maintainer in its labels; its one
+    layer, owned by root, holds LAYER alone, the files those of the row's
+    musl tarball; the SBOM names its program by its digest; and the
+    entrypoint gives the report under qemu on the row's oldest core."""
     label = f"{os.path.basename(archive)}: linux/{oci}"
     scratch = release.scratch(f"oci-{oci.replace('/', '-')}")
     arch, _, variant = oci.partition("/")

@@ -27,7 +27,8 @@ import shutil
 
 from platforms import ROOT, version
 from release_checks import SUDO, answered, as_user, changed_copy, check, check_contact, check_get_it_typed, \
-    check_signature_commands, check_static_package, get_it, in_root, readme_blocks, readme_names, root_stubs, run, typed_in_root
+    check_signature_commands, check_static_package, get_it, in_root, readme_blocks, readme_names, root_stubs, run, \
+    typed_in_root
 
 ENTRIES = [".BUILDINFO", ".MTREE", ".PKGINFO", "usr/", "usr/bin/", "usr/bin/byteorder", "usr/share/", "usr/share/licenses/",
            "usr/share/licenses/byteorder/", "usr/share/licenses/byteorder/LICENSE", "usr/share/man/",

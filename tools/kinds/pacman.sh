@@ -25,7 +25,7 @@ cp "$source/packaging/PKGBUILD" "$folder/byteorder" "$folder/byteorder.1" "$fold
 {
 	cat /etc/makepkg.conf
 	echo "CARCH=${row[pacman]} PKGEXT=.pkg.tar.zst BUILDDIR=$place/build PKGDEST=$place/out"
-	echo "PACKAGER='$maintainer'"
+	printf 'PACKAGER=%q\n' "$maintainer"
 } >"$place/makepkg.conf"
 # makepkg does not run as root: as root, it runs as a user of its own, made for it and removed after.
 builder=()
