@@ -184,19 +184,18 @@ def check_reserved_refused(scratch):
     """tools/release refuses a CONTACT whose homepage or email lies in a
     reserved domain, naming each and CONTACT, before it makes anything; but
     in a trial (BYTEORDER_TRIAL), which it says is one. Its copy runs with
-    each CONTACT of CONTACTS in a folder of its own, beside no checkout, so
-    that what it accepts goes no further than its first look at git."""
-    for case, (homepage, email, reserved) in enumerate(CONTACTS):
-        tree = os.path.join(scratch, str(case))
-        shutil.copytree(os.path.join(ROOT, "tools"), os.path.join(tree, "tools"))
-        with open(os.path.join(tree, "CONTACT"), "w") as contact:
+    each CONTACT of CONTACTS in turn, beside no checkout, so that what it
+    accepts goes no further than its first look at git."""
+    shutil.copytree(os.path.join(ROOT, "tools"), os.path.join(scratch, "tools"))
+    environment = {k: v for k, v in os.environ.items() if k != "BYTEORDER_TRIAL"}
+    release = [os.path.join(scratch, "tools", "release"), os.path.join(scratch, "dist")]
+    for homepage, email, reserved in CONTACTS:
+        with open(os.path.join(scratch, "CONTACT"), "w") as contact:
             contact.write(f"# {homepage} and {email}\nhomepage {homepage}\nemail {email}\n")
-        environment = {k: v for k, v in os.environ.items() if k != "BYTEORDER_TRIAL"}
-        release = [os.path.join(tree, "tools", "release"), os.path.join(tree, "dist")]
         said = run(*release, env=environment)
         refused = "set the project's real ones in CONTACT" in said.stderr
         named = all(value in said.stderr for value in reserved)
-        check(refused == bool(reserved) and named and not (reserved and os.path.exists(os.path.join(tree, "build"))),
+        check(refused == bool(reserved) and named and not (reserved and os.path.exists(os.path.join(scratch, "build"))),
               f"tools/release, with CONTACT's {homepage} and {email}, said {said.stderr!r}")
         if reserved:
             tried = run(*release, env={**environment, "BYTEORDER_TRIAL": "yes"})
