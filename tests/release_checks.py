@@ -16,6 +16,7 @@ import signal
 import subprocess
 import sys
 import tarfile
+import tempfile
 import threading
 import time
 
@@ -497,11 +498,11 @@ def check_rpm_contact(package):
                   {"Packager": packager, "changelog's name": re.sub(r" - \S+$", "", changed)})
 
 
-def changed_copy(path, copy):
-    """COPY: the file PATH with one bit of its middle byte flipped, for a
-    signature or a checksum to refuse."""
+def changed_copy(path, copy, at=None):
+    """COPY: the file PATH with one bit of its middle byte (or of the byte
+    AT) flipped, for a signature or a checksum to refuse."""
     data = bytearray(open(path, "rb").read())
-    data[len(data) // 2] ^= 1
+    data[len(data) // 2 if at is None else at] ^= 1
     open(copy, "wb").write(data)
     return copy
 
@@ -523,3 +524,53 @@ def check_static_package(release, package, platform, root, by):
                   package, program)
     report_cases(platform, [platform.emulator, "-cpu", platform.cores.split(",")[0], program], ["input-at-end"],
                  f" installed by {by}")
+
+
+def in_root(root, *command):
+    """COMMAND run in the Debian root ROOT, as tools/debian-root enters it."""
+    return run(os.path.join(ROOT, "tools", "debian-root"), "in", root, *command)
+
+
+def authenticode_verified(root, path, scratch):
+    """What osslsigncode verify, in ROOT, says of PATH's Authenticode
+    signature against the release's CA: (passed, what it said)."""
+    inside = tempfile.mkdtemp(dir=os.path.join(root, "tmp"))
+    try:
+        shutil.copy(os.path.join(os.environ.get("BYTEORDER_RELEASE_KEYS", ""), "authenticode-ca.pem"), inside)
+        shutil.copy(path, os.path.join(inside, "signed"))
+        where = "/tmp/" + os.path.basename(inside)
+        said = in_root(root, "osslsigncode", "verify", "-CAfile", f"{where}/authenticode-ca.pem", "-in", f"{where}/signed")
+        return said.returncode == 0 and "Signature verification: ok" in said.stdout, said.stdout + said.stderr
+    finally:
+        shutil.rmtree(inside)
+
+
+def check_authenticode(root, label, path, scratch, at=None):
+    """PATH's Authenticode signature, SHA-256 and dated by the release, is the
+    release certificate's, which the release's CA issued; a copy changed in
+    one byte (the middle one, or the one AT) fails."""
+    passed, said = authenticode_verified(root, path, scratch)
+    signed = time.strftime("%b %e %H:%M:%S %Y", time.gmtime(RELEASED))
+    check(passed and "Subject: /CN=the byteorder authors/" in said and re.search(r"Message digest algorithm\s*:\s*SHA256", said)
+          and f"Signing time: {signed} GMT" in said,
+          f"{label}: not signed by the byteorder authors, with SHA-256, at the release's time: {said[-1500:]}")
+    changed = changed_copy(path, os.path.join(scratch, os.path.basename(path) + ".changed"), at)
+    passed, said = authenticode_verified(root, changed, scratch)
+    check(not passed, f"{label}: a copy changed in one byte verifies: {said[-500:]}")
+
+
+def check_foreign_signer(root, path, scratch):
+    """PATH, signed by a certificate that the release's CA did not issue (one
+    made here), fails the check against that CA."""
+    inside = tempfile.mkdtemp(dir=os.path.join(root, "tmp"))
+    where = "/tmp/" + os.path.basename(inside)
+    try:
+        shutil.copy(path, os.path.join(inside, "unsigned"))
+        made = in_root(root, "sh", "-c", f"cd {where} && openssl req -x509 -newkey rsa:2048 -nodes -subj '/CN=the byteorder authors'"
+                       " -days 30 -keyout key.pem -out cert.pem -addext extendedKeyUsage=codeSigning && osslsigncode sign"
+                       " -certs cert.pem -key key.pem -h sha256 -in unsigned -out foreign")
+        if check(made.returncode == 0, f"a file signed by another certificate could not be made: {made.stderr[-500:]}"):
+            passed, said = authenticode_verified(root, os.path.join(inside, "foreign"), scratch)
+            check(not passed, f"{os.path.basename(path)}, signed by another certificate, verifies: {said[-500:]}")
+    finally:
+        shutil.rmtree(inside)

@@ -10,6 +10,9 @@ What it proves:
   is what the program prints.
 - The program imports only Windows' own DLLs, and takes printf from msvcrt.
 - It carries ASLR and DEP, and a version resource that names the project.
+- It carries the release's Authenticode signature (SHA-256, dated by the
+  release), which a copy changed in one byte fails against the release's
+  CA.
 - It gives its report in every end-to-end case under Wine.
 - Each Windows command line of README.md and of README.txt is one simple
   command that Command Prompt and both PowerShells take as typed: no `&&`,
@@ -24,7 +27,8 @@ import time
 import zipfile
 
 from platforms import ROOT, version
-from release_checks import RELEASED, check, check_licence, check_readme, get_it, readme_names, report_cases, run
+from release_checks import (RELEASED, check, check_authenticode, check_licence, check_readme, get_it, readme_names,
+                            report_cases, run)
 
 
 def checks(release, files):
@@ -41,7 +45,7 @@ def checks(release, files):
         named = readme_names(release, files, (get_it("zip") or "").split()[-1], "Windows commands")
         for platform, path in files:
             check_windows(path, platform, release.scratch(platform.name), release.names, project, prefix,
-                          (platform, path) in named)
+                          (platform, path) in named, os.path.join(release.roots, "msi"))
         if prefix == release.scratch("wine"):  # its server ends before the scratch folder goes
             run("env", f"WINEPREFIX={prefix}", "wineserver", "--wait")
     return [("the zips", windows)]
@@ -52,7 +56,7 @@ def copyright_line():
         return next(line.strip() for line in licence if line.startswith("Copyright "))
 
 
-def check_windows(archive, platform, scratch, names, project, wine_prefix, named):
+def check_windows(archive, platform, scratch, names, project, wine_prefix, named, signer):
     folder = os.path.basename(archive)[: -len(".zip")]
     expected = [f"{folder}/byteorder.exe", f"{folder}/README.txt", f"{folder}/LICENSE.txt"]
     with zipfile.ZipFile(archive) as contents:
@@ -74,6 +78,7 @@ def check_windows(archive, platform, scratch, names, project, wine_prefix, named
     program = os.path.join(scratch, folder, "byteorder.exe")
     check_licence(f"{folder}/LICENSE.txt", text.decode().replace("\r\n", "\n"), archive, program)
 
+    check_authenticode(signer, f"{folder}/byteorder.exe", program, scratch)
     objdump = f"{platform.triple}-objdump"
     headers = run(objdump, "-p", program).stdout
     flags = {"DYNAMIC_BASE", "NX_COMPAT"} | ({"HIGH_ENTROPY_VA"} if platform.digits == "16" else set())

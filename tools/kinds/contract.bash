@@ -78,6 +78,31 @@ within() {
 	((ours * 10 <= theirs * 11 + $4 * 10)) || fail "$1: $ours bytes is over 1.1 times $theirs, plus $4"
 }
 
+# authenticode FILE: FILE, a Windows program or package, signed in place
+# with the release's Authenticode certificate (SHA-256, dated by the
+# release, naming the project and its homepage), where the release signs.
+# osslsigncode runs in the Debian 13 root that wixl runs in, so that every
+# machine signs alike; the key goes into a folder of the root's for the
+# signing alone.
+authenticode() {
+	[[ -n ${BYTEORDER_RELEASE_KEYS:-} ]] || return 0
+	local root=${BYTEORDER_DEBIAN_ROOT:-}/msi signing inside
+	[[ -n ${BYTEORDER_DEBIAN_ROOT:-} && -d $root ]] ||
+		fail "a signed Windows file needs BYTEORDER_DEBIAN_ROOT, in which tools/debian-root made msi"
+	signing=$(mktemp -d "$root/tmp/sign.XXXXXX")
+	inside=/tmp/${signing##*/}
+	cp "$BYTEORDER_RELEASE_KEYS/authenticode-cert.pem" "$BYTEORDER_RELEASE_KEYS/authenticode-key.pem" "$signing/"
+	cp "$1" "$signing/unsigned"
+	if ! "$source/tools/debian-root" in "$root" osslsigncode sign -certs "$inside/authenticode-cert.pem" \
+		-key "$inside/authenticode-key.pem" -h sha256 -time "$SOURCE_DATE_EPOCH" -n byteorder -i "$homepage" \
+		-in "$inside/unsigned" -out "$inside/signed" >>"$log" 2>&1; then
+		rm -rf "$signing"
+		fail "osslsigncode could not sign $1"
+	fi
+	cp "$signing/signed" "$1"
+	rm -rf "$signing"
+}
+
 # licence FILE MAP: this project's licence, then the notices that what the
 # map's link holds asks for.
 licence() {

@@ -3,7 +3,7 @@
 # shellcheck shell=bash
 # The file: byteorder_@VERSION@-1_@DEBIAN@.deb
 # Shown as: .deb
-# Get it (2): Debian, Ubuntu, Raspberry Pi OS | `byteorder_@VERSION@-1_ARCH.deb`, ARCH as `dpkg --print-architecture` prints it | `sudo apt install ./byteorder_@VERSION@-1_amd64.deb && byteorder`
+# Get it (3): Debian, Ubuntu, Raspberry Pi OS | `byteorder_@VERSION@-1_ARCH.deb`, ARCH as `dpkg --print-architecture` prints it | `sudo apt install ./byteorder_@VERSION@-1_amd64.deb && byteorder`
 # A Debian package, which CPack makes (cmake/packaging.cmake), of what the
 # row's deb column says: a program linked against the libc6 of the oldest
 # Debian release in the row's debians, or another row's static musl program,

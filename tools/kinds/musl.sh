@@ -3,7 +3,7 @@
 # shellcheck shell=bash
 # The file: byteorder-@VERSION@-@NAME@.tar.gz
 # Shown as: tarball
-# Get it (6): Any other Linux | `byteorder-@VERSION@-linux-NAME.tar.gz`, NAME by `uname -m` below | `tar -xzf byteorder-@VERSION@-linux-x86-64.tar.gz && byteorder-@VERSION@-linux-x86-64/byteorder`
+# Get it (7): Any other Linux | `byteorder-@VERSION@-linux-NAME.tar.gz`, NAME by `uname -m` below | `tar -xzf byteorder-@VERSION@-linux-x86-64.tar.gz && byteorder-@VERSION@-linux-x86-64/byteorder`
 # A program linked statically against musl, in a tarball with its manual
 # page, README and licence. tools/release runs this for each row of the kind.
 # shellcheck source=tools/kinds/contract.bash

@@ -3,7 +3,7 @@
 # shellcheck shell=bash
 # The file: byteorder-@VERSION@-oci.tar
 # Shown as: container image
-# Get it (5): Docker, Podman | `byteorder-@VERSION@-oci.tar` | `docker load -i byteorder-@VERSION@-oci.tar && docker run --rm -it byteorder:@VERSION@-amd64`
+# Get it (6): Docker, Podman | `byteorder-@VERSION@-oci.tar` | `docker load -i byteorder-@VERSION@-oci.tar && docker run --rm -it byteorder:@VERSION@-amd64`
 # An OCI image layout in a tar, as docker load, podman load and skopeo read
 # it: one image index, named byteorder:VERSION, with an image for each OCI
 # platform of the rows, each named byteorder:VERSION-ARCH too, and Docker's

@@ -4,7 +4,7 @@
 # The file: byteorder-@VERSION@-1-@PACMAN@.pkg.tar.zst
 # Shown as: Arch package
 # Beside it: .sig
-# Get it (4): Arch Linux | `byteorder-@VERSION@-1-ARCH.pkg.tar.zst`, ARCH as `pacman-conf Architecture` prints it | `sudo pacman -U byteorder-@VERSION@-1-x86_64.pkg.tar.zst && byteorder`
+# Get it (5): Arch Linux | `byteorder-@VERSION@-1-ARCH.pkg.tar.zst`, ARCH as `pacman-conf Architecture` prints it | `sudo pacman -U byteorder-@VERSION@-1-x86_64.pkg.tar.zst && byteorder`
 # An Arch Linux package of the row's musl program, the same bytes as in its
 # tarball, with the tarball's licence file, built by makepkg from
 # packaging/PKGBUILD, and its detached OpenPGP signature, FILE.sig, by the

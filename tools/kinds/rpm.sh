@@ -3,7 +3,7 @@
 # shellcheck shell=bash
 # The file: byteorder-@VERSION@-1.@RPM@.rpm
 # Shown as: .rpm
-# Get it (3): Fedora, openSUSE | `byteorder-@VERSION@-1.ARCH.rpm`, ARCH as `rpm --eval %_target_cpu` prints it | `sudo dnf install ./byteorder-@VERSION@-1.x86_64.rpm && byteorder`, or `sudo zypper install ./byteorder-@VERSION@-1.x86_64.rpm && byteorder`
+# Get it (4): Fedora, openSUSE | `byteorder-@VERSION@-1.ARCH.rpm`, ARCH as `rpm --eval %_target_cpu` prints it | `sudo dnf install ./byteorder-@VERSION@-1.x86_64.rpm && byteorder`, or `sudo zypper install ./byteorder-@VERSION@-1.x86_64.rpm && byteorder`
 # An .rpm of the row's musl program, the same bytes as in its tarball, with
 # the tarball's licence file, built by rpmbuild from packaging/byteorder.rpmbuild
 # and signed with the release's OpenPGP key. It is what `rpmbuild --rebuild`

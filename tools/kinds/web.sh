@@ -3,7 +3,7 @@
 # shellcheck shell=bash
 # The file: byteorder-@VERSION@-web.html
 # Shown as: web page
-# Get it (7): A web browser: Mac, Chromebook, tablet, phone | `byteorder-@VERSION@-web.html` | Open it in the browser, from disk or from a web server
+# Get it (8): A web browser: Mac, Chromebook, tablet, phone | `byteorder-@VERSION@-web.html` | Open it in the browser, from disk or from a web server
 # The program's web page: one file, which holds the WebAssembly module of
 # the one row of the kind, byte for byte, and runs it in the browser
 # (tools/webpage, from src/web.html). It shows what the tarball's program

@@ -4,8 +4,9 @@
 # The file: byteorder-@VERSION@-@NAME@.zip
 # Shown as: zip
 # Get it (1): Windows | `byteorder-@VERSION@-windows-x86.zip` | `tar -xf byteorder-@VERSION@-windows-x86.zip`, then `.\byteorder-@VERSION@-windows-x86\byteorder.exe`
-# A Windows program in a zip, with its README and licence as Windows text.
-# tools/release runs this for each row of the kind.
+# A Windows program in a zip, with its README and licence as Windows text;
+# the program signed (Authenticode). tools/release runs this for each row of
+# the kind.
 # shellcheck source=tools/kinds/contract.bash
 . "$source/tools/kinds/contract.bash"
 build "${row[name]}"
@@ -17,12 +18,15 @@ grep -A1 '/libssp\.a(ssp\.o)$' "$dir/byteorder.exe.map" | grep -q 'main\.cpp\.ob
 folder=${download%.zip}
 mkdir "$dir/$folder"
 cp "$dir/stage/bin/byteorder.exe" "$dir/$folder/"
+unsigned=$(stat -c %s "$dir/$folder/byteorder.exe")
+authenticode "$dir/$folder/byteorder.exe"
+say "${row[name]}: its signature adds $(($(stat -c %s "$dir/$folder/byteorder.exe") - unsigned)) bytes to byteorder.exe"
 # Under Wine, in WINEPREFIX, or else in a prefix of the row's own.
-printed=$(cd "$dir/$folder" && example PATH=/usr/bin:/bin HOME="$dir" WINEDEBUG=-all \
-	WINEPREFIX="${WINEPREFIX:-$dir/wine}" "$(command -v "${row[emulator]}")" ./byteorder.exe)
-printed=$(indented "$printed")
+(cd "$dir/$folder" && example PATH=/usr/bin:/bin HOME="$dir" WINEDEBUG=-all \
+	WINEPREFIX="${WINEPREFIX:-$dir/wine}" "$(command -v "${row[emulator]}")" ./byteorder.exe) >"$dir/printed"
+printed=$(indented "$(<"$dir/printed")")
 readme "$source/doc/README.windows.txt" "$dir/README.txt" BUILD="$((row[digits] * 4))-bit (${row[name]#windows-})" \
-	ZIP="$download" DIGITS="${row[digits]}" EXAMPLE="$printed"
+	KIND=zip WHAT=zip DOWNLOAD="$download" FOLDER="$folder" DIGITS="${row[digits]}" EXAMPLE="$printed"
 dos_text "$dir/README.txt" "$dir/$folder/README.txt"
 licence "$dir/LICENSE.txt" "$dir/byteorder.exe.map"
 dos_text "$dir/LICENSE.txt" "$dir/$folder/LICENSE.txt"
@@ -31,4 +35,4 @@ dos_text "$dir/LICENSE.txt" "$dir/$folder/LICENSE.txt"
 stamp "$dir/$folder" $((SOURCE_DATE_EPOCH / 2 * 2))
 (cd "$dir" && zip -q -X -9 "$download" "$folder/byteorder.exe" "$folder/README.txt" "$folder/LICENSE.txt")
 keep "$dir/$download" "$download"
-sbom "$dir/byteorder.exe.map" "$dir/stage/bin/byteorder.exe" "$dir/$download"
+sbom "$dir/byteorder.exe.map" "$dir/$folder/byteorder.exe" "$dir/$download"

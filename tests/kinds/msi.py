@@ -1,0 +1,239 @@
+# SPDX-FileCopyrightText: 2026 the byteorder authors
+# SPDX-License-Identifier: ISC
+"""The checker of the msi kind: a Windows Installer package of a Windows
+row's signed program, its README and licence (tools/kinds/msi.sh), installed
+by Wine's msiexec in a fresh prefix, whose menu builder is off.
+
+What it proves:
+- The package and the program it installs carry the release's Authenticode
+  signature (SHA-256, dated by the release), which a copy changed in one
+  byte, or one signed by another certificate, fails against the release's
+  CA.
+- It holds the zip's program, and a README (CR LF, under 80 columns, its
+  example what the program prints) and licence.
+- `msiexec /i FILE /qn` installs it over a package of a lower version, made
+  here, leaving one entry in the list of programs, of this version: the
+  program, README.txt and LICENSE.txt in Program Files (Program Files (x86)
+  for x86), that folder on the system PATH, and a Start-menu entry.
+- `byteorder`, typed in a new cmd, and the Start-menu entry's target each
+  give the report.
+- `msiexec /x FILE /qn` leaves no file, folder, PATH entry or registry value
+  behind.
+- Over a package of a higher version it is refused, with its sentence, and
+  the higher version stays.
+"""
+
+import os
+import re
+import shutil
+import tempfile
+import zipfile
+
+from platforms import ROOT, version
+from release_checks import (RELEASED, check, check_authenticode, check_foreign_signer, check_readme, in_root,
+                            report_cases, run)
+
+ARCH_FOLDERS = {"x86": "Program Files (x86)", "x64": "Program Files"}
+UNINSTALL = {"x86": r"Software\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\",
+             "x64": r"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"}
+SHORTCUTS = {"x86": "byteorder.lnk", "x64": "byteorder (64-bit).lnk"}
+# A lower and a higher version than any release's: Wine reads a version's
+# major number into a signed byte's place, so that 128 and over are lower.
+OTHER_VERSIONS = ("0.1.0", "100.0.0")
+REFUSED = "A later version of byteorder is already installed."
+# Windows Installer's exit status for a failed install, 1603, as a Unix
+# process's status keeps it: its low byte.
+INSTALL_FAILURE = 1603 & 0xFF
+# The keys that Wine's drivers write at their start.
+DEVICES = ("\\\\Control\\\\Class\\\\", "\\\\Enum\\\\", "\\\\NetworkCards")
+
+
+def checks(release, files):
+    """The checks of the MSIs FILES, (row, path) each, as one task, each in
+    a Wine prefix of its own: Wine's cmd would not find a program on PATH
+    after an earlier removal (see check_installer)."""
+    root = os.path.join(release.roots, "msi")
+
+    def installers():
+        scratch = release.scratch("msi")
+        os.makedirs(scratch)
+        check_foreign_signer(root, files[0][1], scratch)
+        for platform, path in files:
+            prefix = os.path.join(scratch, f"wine-{platform.name}")
+            wine = ["env", "WINEDEBUG=-all", f"WINEPREFIX={prefix}", "WINEDLLOVERRIDES=winemenubuilder.exe=d"]
+            made = run(*wine, platform.emulator, "wineboot", "--init")
+            check(made.returncode == 0, f"a fresh Wine prefix could not be made: {made.stderr[-500:]}")
+            check_installer(release, root, platform, path, os.path.join(scratch, platform.name), prefix, wine)
+            run("env", f"WINEPREFIX={prefix}", "wineserver", "--wait")
+    return [("the MSIs", installers)]
+
+
+def check_installer(release, root, platform, path, scratch, prefix, wine):
+    name, arch = os.path.basename(path), platform.name.split("-")[1]
+    os.makedirs(scratch)
+    # A byte of the package's own: one of its free space changes no stream.
+    check_authenticode(root, name, path, scratch, open(path, "rb").read().find(REFUSED.encode()))
+    contents = extract(root, path, scratch)
+    zipped = release.files[(platform.name, "zip")]
+    with zipfile.ZipFile(os.path.join(release.folder, zipped)) as archive:
+        program = archive.read(f"{zipped[: -len('.zip')]}/byteorder.exe")
+    check(open(os.path.join(contents, "byteorder.exe"), "rb").read() == program,
+          f"{name}: its byteorder.exe is not {zipped}'s")
+    readme = open(os.path.join(contents, "README.txt"), "rb").read()
+    check_readme(f"{name}'s README.txt", readme, "\r\n", release.names | {"byteorder.exe", "README.txt", "LICENSE.txt"},
+                 platform, "A run of this program printed:")
+    check(b"\r\n    byteorder\r\n" in readme,
+          f"{name}'s README.txt does not say to type byteorder")
+    licence = open(os.path.join(contents, "LICENSE.txt"), "rb").read().decode().replace("\r\n", "\n")
+    check(licence.startswith(open(os.path.join(ROOT, "LICENSE")).read()), f"{name}'s LICENSE.txt is not the licence")
+    tables = dump(root, path, scratch)
+    check(f"NOT WIX_DOWNGRADE_DETECTED\t{REFUSED}" in tables.get("LaunchCondition", ""),
+          f"{name}: no sentence refuses it over a later version")
+
+    msiexec = [*wine, platform.emulator, "msiexec"]
+    older, newer = (os.path.join(scratch, f"byteorder-{v}.msi") for v in OTHER_VERSIONS)
+    for other, of in zip((older, newer), OTHER_VERSIONS):
+        made = run(os.path.join(ROOT, "tools", "msi"), root, contents, of, arch, "https://byteorder.invalid/", other,
+                   env=dict(os.environ, SOURCE_DATE_EPOCH=str(RELEASED)))
+        check(made.returncode == 0, f"{name}: a package of version {of} could not be made: {made.stderr[-500:]}")
+
+    def install(package, step):
+        done = run(*msiexec, "/i", package, "/qn")
+        check(done.returncode == 0, f"{name}: msiexec /i {os.path.basename(package)} /qn ({step}) exited {done.returncode}")
+
+    def remove(package):
+        done = run(*msiexec, "/x", package, "/qn")
+        check(done.returncode == 0, f"{name}: msiexec /x {os.path.basename(package)} /qn exited {done.returncode}")
+
+    # Installed first where nothing was: Wine's msiexec, removing a PATH
+    # entry, leaves the ; before it, and Wine's cmd looks no further than an
+    # empty entry.
+    before = snapshot(prefix)
+    install(path, "into a fresh prefix")
+    folder = os.path.join(prefix, "drive_c", ARCH_FOLDERS[arch], "byteorder")
+    held = sorted(os.listdir(folder)) if os.path.isdir(folder) else []
+    check(held == ["LICENSE.txt", "README.txt", "byteorder.exe"], f"{name}: {folder} holds {held}")
+    if "byteorder.exe" in held:
+        check_authenticode(root, f"{name}'s byteorder.exe, installed", os.path.join(folder, "byteorder.exe"), scratch)
+    typed = os.path.join(scratch, "elsewhere")
+    os.makedirs(typed)
+    report_cases(platform, ["sh", "-c", 'cd "$1" && shift && exec "$@"', "sh", typed, *wine, platform.emulator,
+                            "cmd", "/c", "byteorder"], ["input-at-end"], f": {name}'s 'byteorder', in a new cmd")
+    target = shortcut_target(prefix, SHORTCUTS[arch])
+    check(target == f"C:\\{ARCH_FOLDERS[arch]}\\byteorder\\byteorder.exe",
+          f"{name}: the Start-menu entry's target is {target!r}")
+    if target:
+        report_cases(platform, [*wine, platform.emulator, target], ["input-at-end"], f": {name}'s Start-menu entry")
+    remove(path)
+    after = snapshot(prefix)
+    check(after == before, f"{name}: its removal left {sorted(after - before)[:10]}, and took {sorted(before - after)[:10]}")
+
+    install(older, f"version {OTHER_VERSIONS[0]}")
+    install(path, f"over version {OTHER_VERSIONS[0]}")
+    check(listed(prefix, arch) == [version()], f"{name}: over version {OTHER_VERSIONS[0]}, the list of programs holds"
+          f" byteorder {listed(prefix, arch)}")
+    held = sorted(os.listdir(folder)) if os.path.isdir(folder) else []
+    check(held == ["LICENSE.txt", "README.txt", "byteorder.exe"], f"{name}: over version {OTHER_VERSIONS[0]}, {folder} holds {held}")
+    remove(path)
+    check(snapshot(prefix) == after, f"{name}: its removal after an upgrade left what it did not after an install")
+
+    install(newer, f"version {OTHER_VERSIONS[1]}")
+    done = run(*msiexec, "/i", path, "/qn")
+    check(done.returncode == INSTALL_FAILURE and listed(prefix, arch) == [OTHER_VERSIONS[1]],
+          f"{name}: over version {OTHER_VERSIONS[1]}, msiexec /i exited {done.returncode}, and left {listed(prefix, arch)}")
+    remove(newer)
+
+
+def extract(root, path, scratch):
+    """PATH's files, as msiextract gives them, in a folder of SCRATCH."""
+    inside = tempfile.mkdtemp(dir=os.path.join(root, "tmp"))
+    where = "/tmp/" + os.path.basename(inside)
+    try:
+        shutil.copy(path, os.path.join(inside, "package.msi"))
+        done = in_root(root, "sh", "-c", f"cd {where} && msiextract -C files package.msi")
+        check(done.returncode == 0, f"{os.path.basename(path)}: msiextract said {done.stderr[-500:]}")
+        found = [os.path.join(folder, f) for folder, _, names in os.walk(os.path.join(inside, "files")) for f in names]
+        contents = os.path.join(scratch, "contents")
+        os.makedirs(contents)
+        for file in found:
+            shutil.copy(file, contents)
+        check(sorted(os.listdir(contents)) == ["LICENSE.txt", "README.txt", "byteorder.exe"],
+              f"{os.path.basename(path)} holds {sorted(os.listdir(contents))}")
+        return contents
+    finally:
+        shutil.rmtree(inside)
+
+
+def dump(root, path, scratch):
+    """PATH's tables, as msidump writes them, by name."""
+    inside = tempfile.mkdtemp(dir=os.path.join(root, "tmp"))
+    try:
+        shutil.copy(path, os.path.join(inside, "package.msi"))
+        where = "/tmp/" + os.path.basename(inside)
+        in_root(root, "sh", "-c", f"cd {where} && mkdir tables && msidump -d tables package.msi")
+        folder = os.path.join(inside, "tables")
+        return {f[: -len(".idt")]: open(os.path.join(folder, f), encoding="latin-1").read()
+                for f in os.listdir(folder) if f.endswith(".idt")}
+    finally:
+        shutil.rmtree(inside)
+
+
+def registry(prefix):
+    """The values of the prefix's registry, as (file, key, value) lines: its
+    keys' times, and keys without values, left out. Wine's drivers write
+    the machine's devices, and the time they start (DriverDateData), and its
+    msiexec leaves the ; that went before a PATH entry it removes: PATH is
+    its entries."""
+    values = set()
+    for name in ("system.reg", "user.reg", "userdef.reg"):
+        key = None
+        with open(os.path.join(prefix, name), encoding="utf-8", errors="replace") as lines:
+            text = lines.read().replace("\\\n  ", "")
+        for line in text.splitlines():
+            if line.startswith("["):
+                key = line.rsplit("]", 1)[0] + "]"
+                key = None if any(device in key for device in DEVICES) else key
+            elif key and line and not line.startswith(("#", ";", "WINE REGISTRY")) and '"DriverDateData"' not in line:
+                match = re.fullmatch(r'"PATH"=str\(2\):"(.*)"', line)
+                if match:
+                    line = "PATH " + ";".join(entry for entry in match.group(1).split(";") if entry)
+                values.add((name, key, line))
+    return values
+
+
+def snapshot(prefix):
+    """What the prefix holds: its drive_c's files and folders, less the
+    Windows Installer's own cache of packages, and its registry's values."""
+    run("env", f"WINEPREFIX={prefix}", "wineserver", "--wait")
+    drive = os.path.join(prefix, "drive_c")
+    paths = {("file", os.path.relpath(os.path.join(folder, name), drive))
+             for folder, folders, files in os.walk(drive) for name in folders + files}
+    paths = {p for p in paths if not p[1].startswith(os.path.join("windows", "Installer"))}
+    return paths | registry(prefix)
+
+
+def listed(prefix, arch):
+    """The versions of byteorder in the prefix's list of programs."""
+    run("env", f"WINEPREFIX={prefix}", "wineserver", "--wait")
+    entries, entry = [], None
+    for line in open(os.path.join(prefix, "system.reg"), encoding="utf-8", errors="replace"):
+        if line.startswith("["):
+            entry = {} if line.startswith("[" + UNINSTALL[arch]) else None
+            if entry is not None:
+                entries.append(entry)
+        elif entry is not None:
+            match = re.fullmatch(r'"(DisplayName|DisplayVersion)"="(.*)"', line.strip())
+            if match:
+                entry[match.group(1)] = match.group(2)
+    return [e.get("DisplayVersion") for e in entries if e.get("DisplayName") == "byteorder"]
+
+
+def shortcut_target(prefix, name):
+    """The Windows path of the program that the Start menu's entry NAME
+    starts, as its .lnk holds it, or None where there is no entry."""
+    for folder, _, files in os.walk(os.path.join(prefix, "drive_c")):
+        if "Start Menu" in folder and name in files:
+            data = open(os.path.join(folder, name), "rb").read()
+            found = re.search(rb"[A-Z]:\\[^\x00]*\.exe", data)
+            return found.group(0).decode("latin-1") if found else ""
+    return None

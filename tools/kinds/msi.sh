@@ -1,0 +1,27 @@
+# SPDX-FileCopyrightText: 2026 the byteorder authors
+# SPDX-License-Identifier: ISC
+# shellcheck shell=bash
+# The file: byteorder-@VERSION@-@NAME@.msi
+# Shown as: MSI
+# Get it (2): A school or lab: Windows PCs that IT installs on | `byteorder-@VERSION@-windows-x86.msi` | `msiexec /i byteorder-@VERSION@-windows-x86.msi /qn`, then `byteorder` in a new console
+# A Windows Installer package of the row's signed program, its README and
+# licence, which installs per machine, puts its folder on the system PATH
+# and adds a Start-menu entry (tools/msi). tools/release runs this for each
+# row of the kind, after its zip, whose program and licence it takes.
+# shellcheck source=tools/kinds/contract.bash
+. "$source/tools/kinds/contract.bash"
+dir=$work/${row[name]}
+zipped=$dir/${file[${row[name]}.zip]%.zip}
+[[ -f $zipped/byteorder.exe ]] || fail "${row[name]}: its msi holds its zip's program: its release column must name zip before msi"
+root=${BYTEORDER_DEBIAN_ROOT:-}/msi
+[[ -n ${BYTEORDER_DEBIAN_ROOT:-} && -d $root ]] || fail "an MSI needs BYTEORDER_DEBIAN_ROOT, in which tools/debian-root made msi"
+mkdir "$dir/msi"
+cp "$zipped/byteorder.exe" "$zipped/LICENSE.txt" "$dir/msi/"
+printed=$(indented "$(<"$dir/printed")")
+readme "$source/doc/README.windows.txt" "$dir/msi/README.unix" BUILD="$((row[digits] * 4))-bit (${row[name]#windows-})" \
+	KIND=msi WHAT=installer DOWNLOAD="$download" DIGITS="${row[digits]}" EXAMPLE="$printed"
+dos_text "$dir/msi/README.unix" "$dir/msi/README.txt"
+quiet "$source/tools/msi" "$root" "$dir/msi" "$version" "${row[name]#windows-}" "$homepage" "$dir/$download"
+authenticode "$dir/$download"
+keep "$dir/$download" "$download"
+sbom "$dir/byteorder.exe.map" "$dir/msi/byteorder.exe" "$dir/$download"
