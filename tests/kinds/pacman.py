@@ -106,8 +106,11 @@ def check_package(release, package, platform, named):
               "--gpgdir", keyring, "--cachedir", os.path.join(scratch, "cache"), "--logfile", os.path.join(scratch, "log"),
               "--hookdir", os.path.join(scratch, "hooks")]
     keys = ["pacman-key", "--config", config, "--gpgdir", keyring]
-    fingerprint = re.search(r"^fpr:+([0-9A-F]{40}):", run("gpg", "--with-colons", "--show-keys",
-                                                         os.path.join(ROOT, "KEYS")).stdout, re.M).group(1)
+    # In a GnuPG home of its own: on a machine with none yet, two gpgs that make the user's at once may fail.
+    home = os.path.join(scratch, "gpg-home")
+    os.makedirs(home, mode=0o700)
+    fingerprint = re.search(r"^fpr:+([0-9A-F]{40}):", run("gpg", "--with-colons", "--show-keys", os.path.join(ROOT, "KEYS"),
+                                                         env=dict(os.environ, GNUPGHOME=home)).stdout, re.M).group(1)
     trusted = [run(*keys, *step) for step in (["--init"], ["--add", os.path.join(ROOT, "KEYS")], ["--lsign-key", fingerprint])]
     if not check(all(t.returncode == 0 for t in trusted), f"{name}: pacman-key: {[t.stderr[-300:] for t in trusted]}"):
         return
