@@ -13,7 +13,11 @@ show the program's exact report, with its four cells in the report's order,
 and each record (one --record each, in the page's order) exact by its
 machine's order and digits, with its cells. The try-it section must give
 the right bytes for the values below, in both orders, and refuse the bad
-ones with its sentence, changing nothing else.
+ones with its sentence, showing no value then and moving nothing on the
+page; under each value, and under the report, it must say what a machine
+of the other order reads from the same bytes. The line on the visitor's
+processor must give the engine's own order, as a Uint32Array over the same
+buffer finds it.
 
 An engine with JavaScript Promise Integration must wait, and take only the
 keys meant for the program: typing in the try-it section, and Enter on the
@@ -34,7 +38,12 @@ coloured bytes too, must stand out from the page at a contrast of 7 or more
 see no layout shift. Chromium and Firefox must see no request beyond the
 page (data: URLs aside) and no error in the console; WebKit's driver tells
 neither, and has no screen reader's tree, so there the report's name and
-the status's role are read from the elements. Each engine's screenshot of
+the status's role are read from the elements. In Chromium's accessibility
+tree and by WebKit's computed labels (Firefox's WebDriver BiDi computes
+none), each figure must be named by its caption, each row of cells by the
+bytes it shows, and each cell heard as its address, its byte and the byte's
+significance, in those words. At 320 pixels, the report's text must be 12
+pixels or more. Each engine's screenshot of
 the ended page goes in SCREENSHOTS. It prints each failure and exits 1 on
 any. Run it where there is no network but loopback (`unshare --net`), and
 with a display for WebKit (`xvfb-run`).
@@ -90,7 +99,9 @@ SHOWN = """((page) => {
         records: [...document.querySelectorAll(".record")].map((record) => ({title: record.querySelector("figcaption").textContent,
             report: record.querySelector("pre").textContent, cells: cells(record.querySelector("ol"))})),
         tried: {little: cells(page("little")), big: cells(page("big")), refusal: page("refusal").textContent,
-            invalid: page("value").getAttribute("aria-invalid")}};
+            invalid: page("value").getAttribute("aria-invalid"), misread: page("tried-misread").textContent},
+        misread: page("misread").textContent, host: page("host").textContent,
+        height: document.documentElement.scrollHeight};
     })((id) => document.getElementById(id))"""
 # The licence's summary focused, and whether the page takes the next key from it (prevents its default).
 TAKEN = """(addEventListener("keydown", (event) => { window.taken = event.defaultPrevented; }),
@@ -102,6 +113,7 @@ LOOKS = """({fits: [...document.querySelectorAll("pre")].every((pre) => pre.scro
     rows: [...document.querySelectorAll(".cells")].every((list) =>
         new Set([...list.children].map((cell) => cell.offsetTop)).size === 1),
     ink: getComputedStyle(document.body).color, paper: getComputedStyle(document.body).backgroundColor,
+    font: parseFloat(getComputedStyle(document.getElementById("report")).fontSize),
     coloured: [...document.querySelectorAll(".byte, #legend span")].map((text) => getComputedStyle(text).color)})"""
 # The page's layout shifts, as Chromium's Layout Instability API counts them.
 SHIFTS = """const done = arguments[arguments.length - 1];
@@ -113,11 +125,16 @@ AXE_RUN = """axe.run(document, {runOnly: {type: "tag", values: ["wcag2a", "wcag2
     .then((found) => found.violations.map((rule) => `${rule.id}: ${rule.help}: ${rule.nodes.map((node) => node.target).join(", ")}`))"""
 AXE = os.path.join("/usr/local/lib/byteorder-web/lib/node_modules/axe-core", "axe.min.js")
 PLACES = ["most significant", "second most significant", "second least significant", "least significant"]
-# Values typed in the try-it section, and what it must refuse.
-TRIES = ["0xDEADBEEF", "1", "a0b0c0d", "0x80000000"]
+BLANK = "\u00a0"  # what an empty cell's parts show
+# The engine's own byte order, from a typed array over the same buffer as the page's.
+ENGINE_ORDER = "new Uint8Array(new Uint32Array([0x12345678]).buffer)[0] === 0x78 ? 'little' : 'big'"
+# Values typed in the try-it section, and what it must refuse, after the last of them.
+TRIES = ["0xDEADBEEF", "1", "a0b0c0d", "0x80000000", "0xCAFEBABE"]
 REFUSED = ["0x123456789", "12 34", "-1", "0xG1"]
 REFUSAL = "That is not a 32-bit hexadecimal value: type 1 to 8 digits, 0-9 or A-F, with or without 0x."
 PHONE = (320, 740)
+# The least font size of the report, in CSS pixels, at a phone's width.
+LEAST_FONT = 12
 AS_ROOT = hasattr(os, "geteuid") and os.geteuid() == 0
 TIMEOUT = 60
 
@@ -166,6 +183,11 @@ class Selenium:
     def quit(self):
         self.driver.quit()
 
+    def names(self, selector):
+        """The accessible name of each element that SELECTOR finds, as the
+        engine computes it for a screen reader."""
+        return [element.accessible_name for element in self.driver.find_elements(By.CSS_SELECTOR, selector)]
+
 
 class Chromium(Selenium):
     """Headless Chromium, driven by its chromedriver."""
@@ -203,6 +225,17 @@ class Chromium(Selenium):
                 attributes = cdp("DOM.describeNode", {"backendNodeId": node["backendDOMNodeId"]})["node"].get("attributes", [])
                 ids += [value for key, value in zip(attributes[::2], attributes[1::2]) if key == "id"]
         return ids
+
+    def names(self, selector):
+        """The name of each element that SELECTOR finds, in Chromium's
+        accessibility tree."""
+        cdp = self.driver.execute_cdp_cmd
+        document = cdp("DOM.getDocument", {})["root"]["nodeId"]
+        found = []
+        for node in cdp("DOM.querySelectorAll", {"nodeId": document, "selector": selector})["nodeIds"]:
+            tree = cdp("Accessibility.getPartialAXTree", {"nodeId": node, "fetchRelatives": False})["nodes"]
+            found.append(tree[0].get("name", {}).get("value", "") if tree else "")
+        return found
 
     def without_pausing(self):
         self.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": NO_PAUSING})
@@ -260,7 +293,8 @@ class Firefox:
     pauses = True
     # The Enter key that its WebDriver sends to a summary opens no details, on any page.
     opens_summary = False
-    shifted = None
+    # Its WebDriver BiDi computes no accessible names.
+    shifted = names = None
 
     def __init__(self, scratch):
         profile = os.path.join(scratch, "firefox")
@@ -403,8 +437,12 @@ def check_cells(what, report, cells, config):
 
 
 def check_shown(shown, config, records):
-    """The live report and each record, and their cells."""
+    """The live report and each record, and their cells, and what the other
+    order reads from the report's bytes."""
     check_cells("the program's report", shown["report"], shown["cells"], config)
+    reading = misread(0x12345678, config.order, "these four bytes from the lowest address up")
+    if shown["misread"] != reading:
+        raise AssertionError(f"under the program's report, the page says {shown['misread']!r}, not {reading!r}")
     if len(shown["records"]) != len(records):
         raise AssertionError(f"the page shows {len(shown['records'])} records, not {len(records)}")
     for record, expected in zip(shown["records"], records):
@@ -428,18 +466,35 @@ def type_value(browser, text):
     browser.key(text + ENTER)
 
 
+def misread(value, order, what):
+    """What the page says a machine of the other order reads from the bytes,
+    WHAT, that one of ORDER wrote for VALUE."""
+    written = struct.pack("<I" if order == "little" else ">I", value)
+    read = struct.unpack(">I" if order == "little" else "<I", written)[0]
+    other = "big" if order == "little" else "little"
+    return f"If a {other}-endian machine read {what}, it would get 0x{read:08X}, which is {read}, not 0x{value:08X}, which is {value}."
+
+
 def check_try(browser):
-    """The try-it section's bytes for each value of TRIES, and its refusal of
-    each of REFUSED, which leaves the cells as they were."""
+    """The try-it section's bytes for each value of TRIES, with what the other
+    order reads from them, and its refusal of each of REFUSED, which shows
+    no value and moves nothing."""
+    height = None
     for text in TRIES + REFUSED:
-        if text in TRIES:
-            expected = tried_cells(int(text, 16))
+        refused = text in REFUSED
+        expected = {order: [[BLANK] * 3] * 4 for order in ("little", "big")} if refused else tried_cells(int(text, 16))
+        reading = "" if refused else misread(int(text, 16), "little", "the little-endian bytes above") + \
+            " A little-endian machine reading the big-endian bytes gets the same wrong number."
         type_value(browser, text)
-        said = REFUSAL if text in REFUSED else ""
+        said = REFUSAL if refused else ""
         shown = showing(browser, lambda now: now["tried"]["refusal"] == said, f"after {text!r}, the try-it section did not say {said!r}")
         tried = shown["tried"]
-        if {order: tried[order] for order in expected} != expected or tried["invalid"] != str(text in REFUSED).lower():
-            raise AssertionError(f"after {text!r} in the try-it section, it shows {tried}, not {expected}")
+        if {order: tried[order] for order in expected} != expected or tried["invalid"] != str(refused).lower() \
+                or tried["misread"] != reading:
+            raise AssertionError(f"after {text!r} in the try-it section, it shows {tried}, not {expected} and {reading!r}")
+        if refused and shown["height"] != height:
+            raise AssertionError(f"the refusal of {text!r} made the page {shown['height']} pixels high, from {height}")
+        height = shown["height"]
 
 
 def luminance(colour):
@@ -462,6 +517,8 @@ def check_looks(browser):
     if not looks["fits"] or not looks["rows"]:
         problems.append(f"{browser.name}: at {PHONE[0]} pixels wide, a report or the page is wider than the window,"
                         f" or a row of cells is not one row: {looks}")
+    if looks["font"] < LEAST_FONT:
+        problems.append(f"{browser.name}: at {PHONE[0]} pixels wide, the report's text is {looks['font']} px, under {LEAST_FONT}")
     theme = "dark" if browser.dark else "light"
     if (luminance(looks["ink"]) > luminance(looks["paper"])) != browser.dark:
         problems.append(f"{browser.name}: the page is not in its {theme} theme: {looks['ink']} on {looks['paper']}")
@@ -469,6 +526,43 @@ def check_looks(browser):
         if contrast(ink, looks["paper"]) < 7:
             problems.append(f"{browser.name}: in its {theme} theme, the text in {ink} on {looks['paper']}"
                             f" has a contrast of {contrast(ink, looks['paper']):.2f}, under 7")
+    return problems
+
+
+def check_host(browser):
+    """The line on the visitor's processor gives the engine's own order, as a
+    typed array over the same buffer finds it, and its bytes."""
+    order = browser.value(ENGINE_ORDER)
+    expected = ("0x78 0x56 0x34 0x12" if order == "little" else "0x12 0x34 0x56 0x78") + f" ({order}-endian)"
+    host = browser.value("document.getElementById('host').textContent")
+    return [] if host == expected else [f"{browser.name}: the line on your processor says {host!r}, not {expected!r}"]
+
+
+def check_names(browser, config):
+    """What a screen reader hears: each figure by its caption, each row of
+    cells by the bytes it shows, and each of the report's cells as its
+    address, its byte and the byte's significance, in those words."""
+    if not browser.names:
+        return []
+    problems = []
+    captions = browser.value("[...document.querySelectorAll('figure:not([hidden])')].map((figure) => "
+                             "figure.querySelector('figcaption').textContent)")
+    named = browser.names("figure:not([hidden])")
+    if named != captions:
+        problems.append(f"{browser.name}: the figures are named {named}, not by their captions {captions}")
+    unnamed = [name for name in browser.names("ol.cells") if not name.startswith("Bytes ")]
+    if unnamed:
+        problems.append(f"{browser.name}: rows of cells are named {unnamed}, which say nothing of bytes")
+    report = browser.value("document.getElementById('report').textContent")
+    places = PLACES if config.order == "big" else PLACES[::-1]
+    heard = [f"address {address}, byte 0x{byte}, {place} byte" for (address, byte), place in
+             zip((line.split(" : 0x") for line in report.splitlines()[3:]), places)]
+    if browser.names("#cells li") != heard:
+        problems.append(f"{browser.name}: the report's cells are heard as {browser.names('#cells li')}, not {heard}")
+    tried = [name for name in browser.names("#little li, #big li") if not re.fullmatch(
+        r"offset \+[0-3] from the first byte's address, byte 0x[0-9A-F]{2}, (\w+ )*significant byte", name)]
+    if tried:
+        problems.append(f"{browser.name}: the try-it section's cells are heard as {tried}")
     return problems
 
 
@@ -528,6 +622,7 @@ def check_browser(kind, url, served, config, records, scratch, screenshots):
         found = browser.accessible(name="The program's report"), browser.accessible(role="status")
         if found != (["live"], ["state"]):
             problems.append(f"{browser.name}: a screen reader finds the report's name on {found[0]}, a status on {found[1]}")
+        problems += check_host(browser) + check_names(browser, config)
         problems += check_looks(browser)
         browser.screenshot(os.path.join(screenshots, f"{browser.name.lower()}.png"))
         if pausing and browser.without_pausing:

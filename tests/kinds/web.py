@@ -9,7 +9,7 @@ What it proves:
 - The page's Content-Security-Policy lets nothing load but the page's own
   script and style, by their SHA-256, and data: images.
 - The page is no larger than its module in base64 and its records, plus
-  16 KiB.
+  20 KiB.
 - It records the report of each row that the table's web column names,
   three big-endian machines and a little-endian one at the least: each
   record is what that row's tarball's program prints under its emulator,
@@ -22,9 +22,13 @@ What it proves:
   loopback, from disk and from a web server there, it passes
   tests/browsers.py, which says what that proves. In short: the exact
   report and each record, by its machine's order and digits, with their
-  cells; the try-it section's bytes and refusals; the wait, for the keys
-  meant for the program alone; axe-core's WCAG 2.2 AA rules; the layout at
-  a phone's width; and the contrast of every text.
+  cells; what a machine of the other order reads from the report's bytes
+  and from each try-it value's; the try-it section's bytes, and its
+  refusals, which show no value and move nothing. Also the line on the
+  visitor's processor, against the engine's own order; the wait, for the
+  keys meant for the program alone; each figure, row of cells and cell by
+  its accessible name; axe-core's WCAG 2.2 AA rules; the layout and the
+  report's 12 px at a phone's width; and the contrast of every text.
 - Each browser's screenshot is kept in build/release-check.
 """
 
@@ -44,7 +48,8 @@ from release_checks import check, check_licence, run
 SCREENSHOTS = os.path.join(ROOT, "build", "release-check")
 BROWSERS = os.path.join(ROOT, "tests", "browsers.py")
 HTML_VALIDATE = os.environ.get("BYTEORDER_HTML_VALIDATE", "/usr/local/lib/byteorder-web/bin/html-validate")
-RECORD = re.compile(r'^<figure class="record"><figcaption>(.*?)</figcaption>\n<pre>(.*?)</pre>\n.*?</figure>\n', re.M | re.S)
+RECORD = re.compile(r'^<figure class="record"[^>]*><figcaption[^>]*>(.*?)</figcaption>\n<pre>(.*?)</pre>\n.*?</figure>\n',
+                    re.M | re.S)
 
 
 def checks(release, files):
@@ -70,8 +75,8 @@ def check_page(release, path, platform):
     recorded = [row for row in platforms() if row.web != "-"]
     check_records(release, name, page, recorded)
     records = sum(len(record.group(0).encode()) for record in RECORD.finditer(page))
-    size, bound = os.path.getsize(path), (os.path.getsize(module) + 2) // 3 * 4 + records + 16384
-    check(size <= bound, f"{name}: {size} bytes, over its module in base64 and its records plus 16 KiB ({bound})")
+    size, bound = os.path.getsize(path), (os.path.getsize(module) + 2) // 3 * 4 + records + 20480
+    check(size <= bound, f"{name}: {size} bytes, over its module in base64 and its records plus 20 KiB ({bound})")
     said = run(HTML_VALIDATE, "--preset", "recommended", path)
     check(said.returncode == 0, f"{name}: html-validate: {said.stdout.strip()} {said.stderr.strip()}")
     licence = re.search(r'<pre id="licence">(.*?)</pre>', page, re.S)

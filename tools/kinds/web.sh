@@ -19,17 +19,18 @@ module=${file[${of[0]}.wasi]:-}
 [[ -n $module && -f $dist/$module ]] ||
 	fail "${of[0]}: its web page holds its WebAssembly module: its release column must name wasi before web"
 records=()
-while read -r name machine debian emulator cores; do
+while read -r name machine debian emulator cores order; do
 	[[ $machine != - ]] || continue
 	[[ " ${rows[*]} " == *" $name "* && -f $work/$name/printed ]] ||
 		fail "the web page shows what $name's tarball printed: release $name too"
-	records+=("${machine//_/ } ($debian), emulated by ${emulator%%-*}: core model ${cores%%,*}" "$work/$name/printed")
-done < <("$source/tools/platforms" get name web debian emulator cores)
+	records+=("${machine//_/ } ($debian), $order-endian: simulated by ${emulator%%-*}, as its processor model ${cores%%,*}"
+		"$work/$name/printed")
+done < <("$source/tools/platforms" get name web debian emulator cores order)
 quiet "$source/tools/webpage" "$dist/$module" "$dist/$module.LICENSE.txt" "$version" "$dir/$download" "${records[@]}"
-# The page is the module in base64, its records (each a figure of its own), and at most 16 KiB of its own.
+# The page is the module in base64, its records (each a figure of its own), and at most 20 KiB of its own.
 encoded=$((($(stat -c %s "$dist/$module") + 2) / 3 * 4)) size=$(stat -c %s "$dir/$download")
-recorded=$(awk '/^<figure class="record">/, /<\/figure>$/' "$dir/$download" | wc -c)
+recorded=$(awk '/^<figure class="record"/, /<\/figure>$/' "$dir/$download" | wc -c)
 say "${of[0]}: the web page is $size bytes, $encoded of them the module in base64 and $recorded its $((${#records[@]} / 2)) records"
-((size <= encoded + recorded + 16384)) || fail "${of[0]}: the web page is over its module in base64 and its records, plus 16 KiB"
+((size <= encoded + recorded + 20480)) || fail "${of[0]}: the web page is over its module in base64 and its records, plus 20 KiB"
 keep "$dir/$download" "$download"
 sbom "$dir/byteorder.map" "$dist/$module" "$dist/$download"
