@@ -484,7 +484,7 @@ def check_try(browser):
         refused = text in REFUSED
         expected = {order: [[BLANK] * 3] * 4 for order in ("little", "big")} if refused else tried_cells(int(text, 16))
         reading = "" if refused else misread(int(text, 16), "little", "the little-endian bytes above") + \
-            " A little-endian machine reading the big-endian bytes gets the same wrong number."
+            " The same happens the other way round."
         type_value(browser, text)
         said = REFUSAL if refused else ""
         shown = showing(browser, lambda now: now["tried"]["refusal"] == said, f"after {text!r}, the try-it section did not say {said!r}")
