@@ -6,6 +6,7 @@ and the checks of what every download's README, licence and SBOM say, and
 of what a Linux tarball holds. tests/release_test.py and each kind's
 checker, tests/kinds/KIND.py, use them."""
 
+import contextlib
 import hashlib
 import json
 import os
@@ -58,6 +59,12 @@ def check(condition, message):
         if not condition:
             failures.append(message)
     return condition
+
+
+def summary():
+    """The closing lines: each failure, each skip with its reason, and the counts."""
+    return ([f"FAIL {failure}" for failure in failures] + [f"SKIP {reason}" for reason in skipped] +
+            [f"release: {checks - len(failures)} passed, {len(failures)} failed, {len(skipped)} skipped"])
 
 
 def skip(reason):
@@ -526,51 +533,49 @@ def check_static_package(release, package, platform, root, by):
                  f" installed by {by}")
 
 
-def in_root(root, *command):
-    """COMMAND run in the Debian root ROOT, as tools/debian-root enters it."""
-    return run(os.path.join(ROOT, "tools", "debian-root"), "in", root, *command)
-
-
-def authenticode_verified(root, path, scratch):
-    """What osslsigncode verify, in ROOT, says of PATH's Authenticode
-    signature against the release's CA: (passed, what it said)."""
+@contextlib.contextmanager
+def root_folder(root):
+    """A folder of the Debian ROOT's /tmp, for one use, removed after: its
+    path here, and as the root sees it."""
     inside = tempfile.mkdtemp(dir=os.path.join(root, "tmp"))
     try:
-        shutil.copy(os.path.join(os.environ.get("BYTEORDER_RELEASE_KEYS", ""), "authenticode-ca.pem"), inside)
-        shutil.copy(path, os.path.join(inside, "signed"))
-        where = "/tmp/" + os.path.basename(inside)
-        said = in_root(root, "osslsigncode", "verify", "-CAfile", f"{where}/authenticode-ca.pem", "-in", f"{where}/signed")
-        return said.returncode == 0 and "Signature verification: ok" in said.stdout, said.stdout + said.stderr
+        yield inside, "/tmp/" + os.path.basename(inside)
     finally:
         shutil.rmtree(inside)
+
+
+def authenticode_verified(root, path):
+    """What osslsigncode verify, in ROOT, says of PATH's Authenticode
+    signature against the release's CA: (passed, what it said)."""
+    with root_folder(root) as (here, there):
+        shutil.copy(os.path.join(os.environ.get("BYTEORDER_RELEASE_KEYS", ""), "authenticode-ca.pem"), here)
+        shutil.copy(path, os.path.join(here, "signed"))
+        said = in_root(root, "osslsigncode", "verify", "-CAfile", f"{there}/authenticode-ca.pem", "-in", f"{there}/signed")
+        return said.returncode == 0 and "Signature verification: ok" in said.stdout, said.stdout + said.stderr
 
 
 def check_authenticode(root, label, path, scratch, at=None):
     """PATH's Authenticode signature, SHA-256 and dated by the release, is the
     release certificate's, which the release's CA issued; a copy changed in
     one byte (the middle one, or the one AT) fails."""
-    passed, said = authenticode_verified(root, path, scratch)
+    passed, said = authenticode_verified(root, path)
     signed = time.strftime("%b %e %H:%M:%S %Y", time.gmtime(RELEASED))
     check(passed and "Subject: /CN=the byteorder authors/" in said and re.search(r"Message digest algorithm\s*:\s*SHA256", said)
           and f"Signing time: {signed} GMT" in said,
           f"{label}: not signed by the byteorder authors, with SHA-256, at the release's time: {said[-1500:]}")
     changed = changed_copy(path, os.path.join(scratch, os.path.basename(path) + ".changed"), at)
-    passed, said = authenticode_verified(root, changed, scratch)
+    passed, said = authenticode_verified(root, changed)
     check(not passed, f"{label}: a copy changed in one byte verifies: {said[-500:]}")
 
 
-def check_foreign_signer(root, path, scratch):
+def check_foreign_signer(root, path):
     """PATH, signed by a certificate that the release's CA did not issue (one
     made here), fails the check against that CA."""
-    inside = tempfile.mkdtemp(dir=os.path.join(root, "tmp"))
-    where = "/tmp/" + os.path.basename(inside)
-    try:
-        shutil.copy(path, os.path.join(inside, "unsigned"))
-        made = in_root(root, "sh", "-c", f"cd {where} && openssl req -x509 -newkey rsa:2048 -nodes -subj '/CN=the byteorder authors'"
+    with root_folder(root) as (here, there):
+        shutil.copy(path, os.path.join(here, "unsigned"))
+        made = in_root(root, "sh", "-c", f"cd {there} && openssl req -x509 -newkey rsa:2048 -nodes -subj '/CN=the byteorder authors'"
                        " -days 30 -keyout key.pem -out cert.pem -addext extendedKeyUsage=codeSigning && osslsigncode sign"
                        " -certs cert.pem -key key.pem -h sha256 -in unsigned -out foreign")
         if check(made.returncode == 0, f"a file signed by another certificate could not be made: {made.stderr[-500:]}"):
-            passed, said = authenticode_verified(root, os.path.join(inside, "foreign"), scratch)
+            passed, said = authenticode_verified(root, os.path.join(here, "foreign"))
             check(not passed, f"{os.path.basename(path)}, signed by another certificate, verifies: {said[-500:]}")
-    finally:
-        shutil.rmtree(inside)

@@ -26,12 +26,11 @@ What it proves:
 import os
 import re
 import shutil
-import tempfile
 import zipfile
 
 from platforms import ROOT, version
 from release_checks import (RELEASED, check, check_authenticode, check_foreign_signer, check_readme, in_root,
-                            report_cases, run)
+                            report_cases, root_folder, run)
 
 ARCH_FOLDERS = {"x86": "Program Files (x86)", "x64": "Program Files"}
 UNINSTALL = {"x86": r"Software\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\",
@@ -57,7 +56,7 @@ def checks(release, files):
     def installers():
         scratch = release.scratch("msi")
         os.makedirs(scratch)
-        check_foreign_signer(root, files[0][1], scratch)
+        check_foreign_signer(root, files[0][1])
         for platform, path in files:
             prefix = os.path.join(scratch, f"wine-{platform.name}")
             wine = ["env", "WINEDEBUG=-all", f"WINEPREFIX={prefix}", "WINEDLLOVERRIDES=winemenubuilder.exe=d"]
@@ -86,7 +85,7 @@ def check_installer(release, root, platform, path, scratch, prefix, wine):
           f"{name}'s README.txt does not say to type byteorder")
     licence = open(os.path.join(contents, "LICENSE.txt"), "rb").read().decode().replace("\r\n", "\n")
     check(licence.startswith(open(os.path.join(ROOT, "LICENSE")).read()), f"{name}'s LICENSE.txt is not the licence")
-    tables = dump(root, path, scratch)
+    tables = dump(root, path)
     check(f"NOT WIX_DOWNGRADE_DETECTED\t{REFUSED}" in tables.get("LaunchCondition", ""),
           f"{name}: no sentence refuses it over a later version")
 
@@ -146,36 +145,28 @@ def check_installer(release, root, platform, path, scratch, prefix, wine):
 
 def extract(root, path, scratch):
     """PATH's files, as msiextract gives them, in a folder of SCRATCH."""
-    inside = tempfile.mkdtemp(dir=os.path.join(root, "tmp"))
-    where = "/tmp/" + os.path.basename(inside)
-    try:
-        shutil.copy(path, os.path.join(inside, "package.msi"))
-        done = in_root(root, "sh", "-c", f"cd {where} && msiextract -C files package.msi")
+    with root_folder(root) as (here, there):
+        shutil.copy(path, os.path.join(here, "package.msi"))
+        done = in_root(root, "sh", "-c", f"cd {there} && msiextract -C files package.msi")
         check(done.returncode == 0, f"{os.path.basename(path)}: msiextract said {done.stderr[-500:]}")
-        found = [os.path.join(folder, f) for folder, _, names in os.walk(os.path.join(inside, "files")) for f in names]
         contents = os.path.join(scratch, "contents")
         os.makedirs(contents)
-        for file in found:
-            shutil.copy(file, contents)
-        check(sorted(os.listdir(contents)) == ["LICENSE.txt", "README.txt", "byteorder.exe"],
-              f"{os.path.basename(path)} holds {sorted(os.listdir(contents))}")
-        return contents
-    finally:
-        shutil.rmtree(inside)
+        for folder, _, names in os.walk(os.path.join(here, "files")):
+            for name in names:
+                shutil.copy(os.path.join(folder, name), contents)
+    check(sorted(os.listdir(contents)) == ["LICENSE.txt", "README.txt", "byteorder.exe"],
+          f"{os.path.basename(path)} holds {sorted(os.listdir(contents))}")
+    return contents
 
 
-def dump(root, path, scratch):
+def dump(root, path):
     """PATH's tables, as msidump writes them, by name."""
-    inside = tempfile.mkdtemp(dir=os.path.join(root, "tmp"))
-    try:
-        shutil.copy(path, os.path.join(inside, "package.msi"))
-        where = "/tmp/" + os.path.basename(inside)
-        in_root(root, "sh", "-c", f"cd {where} && mkdir tables && msidump -d tables package.msi")
-        folder = os.path.join(inside, "tables")
+    with root_folder(root) as (here, there):
+        shutil.copy(path, os.path.join(here, "package.msi"))
+        in_root(root, "sh", "-c", f"cd {there} && mkdir tables && msidump -d tables package.msi")
+        folder = os.path.join(here, "tables")
         return {f[: -len(".idt")]: open(os.path.join(folder, f), encoding="latin-1").read()
                 for f in os.listdir(folder) if f.endswith(".idt")}
-    finally:
-        shutil.rmtree(inside)
 
 
 def registry(prefix):
