@@ -18,6 +18,7 @@ must refuse a CONTACT in a reserved domain, but in a trial.
 
     release_test.py DIR ROOTS [NAME...]
     release_test.py --source ARCHIVE
+    release_test.py --self-test
 
 ROOTS is what tools/debian-root made: the packages are installed, run and
 purged in its roots ROOTS/N/install. With NAMEs (rows of cmake/platforms.txt)
@@ -26,11 +27,11 @@ source archive, the checksums and the signatures, and leaves the roots as
 it found them, so that it passes again on the same roots. With --source, it
 runs the README's two commands in the source archive ARCHIVE, unpacked
 beside it, for a later check of a release of that archive to take (see
-check_source).
+check_source). With --self-test, it runs the checks' own tests
+(release_self_test.py), in seconds.
 """
 
 import concurrent.futures
-import filecmp
 import importlib
 import os
 import re
@@ -101,6 +102,23 @@ def readme_commands(archive, folder):
     return tree, results
 
 
+def earlier_run(archive, commands):
+    """The tree in which `release_test.py --source` ran COMMANDS, the
+    README's, and they passed (its file `passed` lists them), where
+    BYTEORDER_SOURCE_TESTED names it and it holds this ARCHIVE, byte for
+    byte; else None."""
+    tested = os.environ.get("BYTEORDER_SOURCE_TESTED", "")
+    if not tested:
+        return None
+    copy, passed = os.path.join(tested, os.path.basename(archive)), os.path.join(tested, "passed")
+    if os.path.isfile(passed) and open(passed).read().splitlines() == commands and os.path.isfile(copy) \
+            and open(copy, "rb").read() == open(archive, "rb").read():
+        print(f"release: the source archive is {copy}, byte for byte, in which the README's commands passed")
+        return os.path.join(tested, os.path.basename(archive)[: -len(".tar.gz")])
+    print(f"release: {copy} is not this source archive, or the README's commands did not pass there: they run here")
+    return None
+
+
 def check_source(archive, scratch):
     """The source archive holds one folder, in which the README's commands
     build and run the program and pass every test; returns what the build
@@ -117,16 +135,8 @@ def check_source(archive, scratch):
         check(not modes, f"{archive}: entries not 0644 or 0755: {sorted(modes.items())[:5]}")
         readme = tar.extractfile(f"{prefix}/README.md").read().decode()
     commands = [readme_command(readme, heading) for heading in HEADINGS]
-    tested = os.environ.get("BYTEORDER_SOURCE_TESTED", "")
-    copy, passed = os.path.join(tested, os.path.basename(archive)), os.path.join(tested, "passed")
-    if tested and os.path.isfile(passed) and open(passed).read().splitlines() == commands \
-            and os.path.isfile(copy) and filecmp.cmp(copy, archive, shallow=False):
-        tree = os.path.join(tested, prefix)
-        print(f"release: the source archive is {copy}, byte for byte, in which the README's commands passed")
-    else:
-        if tested:
-            print(f"release: {copy} is not this source archive, or the README's commands did not pass there:"
-                  " they run here")
+    tree = earlier_run(archive, commands)
+    if not tree:
         tree, results = readme_commands(archive, scratch)
         for command, result in results:
             check(result.returncode == 0, f"in the source archive, '{command}' failed: {result.stdout[-2000:]}")
@@ -380,12 +390,8 @@ def main(folder, roots, *only):
         print(f"release: the check's scratch folder {scratch} is left, as {left[0]}" +
               (f" (and {len(left) - 1} more)" if len(left) > 1 else ""))
 
-    for failure in release_checks.failures:
-        print(f"FAIL {failure}")
-    for reason in release_checks.skipped:
-        print(f"SKIP {reason}")
-    print(f"release: {release_checks.checks - len(release_checks.failures)} passed, {len(release_checks.failures)} failed,"
-          f" {len(release_checks.skipped)} skipped")
+    for line in release_checks.summary():
+        print(line)
     return 1 if release_checks.failures else 0
 
 
@@ -402,6 +408,9 @@ def source(archive):
 
 
 if __name__ == "__main__":
+    if sys.argv[1:] == ["--self-test"]:
+        import release_self_test
+        sys.exit(release_self_test.main())
     if len(sys.argv) == 3 and sys.argv[1] == "--source":
         sys.exit(source(sys.argv[2]))
     if len(sys.argv) < 3:

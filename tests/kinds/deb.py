@@ -43,6 +43,17 @@ from release_checks import CASES, SUDO, UNPROVABLE, check, check_code, check_con
     get_it, in_root, loaded_components, readme_names, report_cases, check_unfit, root_stubs, run, skip, typed_in_root
 
 
+def check_deb_contact(label, package, unpacked):
+    """The package names CONTACT's homepage as its Homepage, and its
+    maintainer as its Maintainer and in its changelog.Debian's trailer, as
+    UNPACKED, where it is unpacked, holds it."""
+    said = dict(re.findall(r"^(Maintainer|Homepage): (.*)$", run("dpkg-deb", "-f", package).stdout, re.M))
+    with gzip.open(os.path.join(unpacked, "usr", "share", "doc", "byteorder", "changelog.Debian.gz"), "rt") as changelog:
+        signed = re.findall(r"^ -- (.*?)  ", changelog.read(), re.M)
+    check_contact(label, {"Homepage": said.get("Homepage")},
+                  {"Maintainer": said.get("Maintainer"), "changelog.Debian's trailer": "".join(signed)})
+
+
 def checks(release, files):
     """The checks of the packages FILES, (row, path) each, as (name, task):
     one for each root, and lintian's of them all. Debian 12's root has the
@@ -139,11 +150,7 @@ def check_deb(release, package, platform, scratch, root, debian="12"):
         # The header's Comment, as its text: its lines less their indent, " ." a blank line.
         text = "\n".join("" if l == " ." else l[1:] if l.startswith(" ") else l for l in copyright.read().splitlines())
     check_licence(f"{arch}: its copyright file", text, package, program, project=False)
-    said = dict(re.findall(r"^(Maintainer|Homepage): (.*)$", run("dpkg-deb", "-f", package).stdout, re.M))
-    with gzip.open(os.path.join(scratch, "usr", "share", "doc", "byteorder", "changelog.Debian.gz"), "rt") as changelog:
-        signed = re.findall(r"^ -- (.*?)  ", changelog.read(), re.M)
-    check_contact(f"{arch}: the package", {"Homepage": said.get("Homepage")},
-                  {"Maintainer": said.get("Maintainer"), "changelog.Debian's trailer": "".join(signed)})
+    check_deb_contact(f"{arch}: the package", package, scratch)
     # What it loads is the libc6 of its architecture, in the Debian release whose root it was read in.
     codename = re.search(r"^VERSION_CODENAME=(\w+)$", open(os.path.join(root, "etc", "os-release")).read(), re.M).group(1)
     loaded = [(c["name"], c["purl"].split("?")[1], c.get("licenses")) for c in loaded_components(package)]

@@ -40,7 +40,7 @@ import tarfile
 import time
 
 from platforms import ROOT, foreign_image, version
-from release_checks import HOMEPAGE, MAINTAINER, RELEASED, check, check_get_it_typed, get_it, readme_blocks, \
+from release_checks import HOMEPAGE, MAINTAINER, RELEASED, check, check_contact, check_get_it_typed, get_it, readme_blocks, \
     report_cases, run, sha256, skip, typed_in_root
 
 # What each image's one layer holds: each path, with its mode and, for a
@@ -55,6 +55,13 @@ ENTRYPOINT = ["/usr/bin/byteorder"]
 # the program's three streams and one process. podman and dockerd run it
 # with runc, on storage that needs no kernel module, with cgroups of their own.
 RUN = ["run", "--rm", "--network", "none", "--ulimit", "nofile=1024:1024", "--ulimit", "nproc=1024:1024"]
+
+
+def check_image_contact(label, labels):
+    """The image's labels name CONTACT's homepage as its url, and its
+    maintainer as its authors."""
+    check_contact(label, {"url label": labels.get("org.opencontainers.image.url")},
+                  {"authors label": labels.get("org.opencontainers.image.authors")})
 
 
 def checks(release, files):
@@ -156,6 +163,7 @@ def check_image(release, archive, platform, oci):
               "url": HOMEPAGE, "authors": MAINTAINER}
     expected = {f"org.opencontainers.image.{key}": value for key, value in labels.items()}
     check(config["config"].get("Labels") == expected, f"{label}: its labels are {config['config'].get('Labels')}")
+    check_image_contact(label, config["config"].get("Labels") or {})
     check(config["config"].get("Entrypoint") == ENTRYPOINT and not config["config"].get("Cmd"),
           f"{label}: its entrypoint is {config['config'].get('Entrypoint')}, its command {config['config'].get('Cmd')}")
     check(config.get("created") == released, f"{label}: it was created at {config.get('created')}, not {released}")

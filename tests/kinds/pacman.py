@@ -35,6 +35,13 @@ ENTRIES = [".BUILDINFO", ".MTREE", ".PKGINFO", "usr/", "usr/bin/", "usr/bin/byte
            "usr/share/man/man1/", "usr/share/man/man1/byteorder.1.gz"]
 
 
+def check_pacman_contact(label, package):
+    """The package's .PKGINFO names CONTACT's homepage as its url, and its
+    maintainer as its packager."""
+    fields = dict(re.findall(r"^(\w+) = (.*)$", run("bsdtar", "-xOf", package, ".PKGINFO").stdout, re.M))
+    check_contact(label, {"url": fields.get("url")}, {"packager": fields.get("packager")})
+
+
 def checks(release, files):
     """The checks of the Arch packages FILES, (row, path) each, as (name, task)."""
     signature = readme_blocks("tests/kinds/pacman.py runs")[0][2].split()[-1]
@@ -96,7 +103,7 @@ def check_package(release, package, platform, named):
     fields = dict(re.findall(r"^(\w+) = (.*)$", info, re.M))
     check(fields.get("arch") == platform.pacman and fields.get("pkgver") == f"{version()}-1" and "depend" not in fields,
           f"{name}: its .PKGINFO says {fields}")
-    check_contact(name, {"url": fields.get("url")}, {"packager": fields.get("packager")})
+    check_pacman_contact(name, package)
 
     os.makedirs(os.path.join(root, "var/lib/pacman"))
     config = os.path.join(scratch, "pacman.conf")

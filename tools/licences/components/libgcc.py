@@ -2,6 +2,7 @@
 # SPDX-License-Identifier: ISC
 """GCC's libgcc and its start files, read from Debian's gcc-N-source."""
 
+import fnmatch
 import functools
 import os
 import re
@@ -45,9 +46,38 @@ def read(obj, packages):
         files = conditional(tree, [arch, "."], stem[1:], obj)
     else:
         files = search(tree, [stem + ".c", stem + ".S", stem + ".asm"], [arch, "."], obj)
+    for file in files:
+        if file.startswith("config/") and file not in SHARED and not file.startswith(f"config/{cpu_type(tree, path)}/"):
+            raise Failure(f"{name(obj)}, of {cpu}: its source {file} lies outside config/{cpu_type(tree, path)}/,"
+                          f" where libgcc's config.host keeps {cpu}'s files")
     package = packages.package(path)
     note = read_from(package[0], f"gcc-{gcc_major(obj)}")
     return Read("libgcc", package, from_header(tree, files, obj, "../COPYING.RUNTIME"), note)
+
+
+# The sources of config/ that libgcc builds for every processor that asks for them.
+SHARED = {"config/hardfp.c"}
+
+
+def cpu_type(tree, path):
+    """The folder of config/ that libgcc's own config.host gives the target
+    triple in PATH, by the first of its patterns that the triple matches, or
+    else the triple's first part, as config.host does."""
+    found = re.search(r"/([a-z0-9_]+-(?:linux|w64)-[a-z0-9]+)/", path)
+    if not found:
+        raise Failure(f"{path} names no target triple, from which to tell libgcc's folder for it")
+    return host_cpu_types(tree, found.group(1))
+
+
+@functools.lru_cache(maxsize=None)
+def host_cpu_types(tree, triple):
+    text = open(os.path.join(tree, "config.host")).read()
+    block = re.search(r"^case \$\{host\} in\n(.*?)^esac", text, re.M | re.S).group(1)
+    for patterns, body in re.findall(r"^(\S[^\n)]*)\)(.*?)^\s*;;", block, re.M | re.S):
+        if any(fnmatch.fnmatchcase(triple, pattern.strip()) for pattern in patterns.split("|")):
+            assigned = re.search(r"\bcpu_type=(\w+)", body)
+            return assigned.group(1) if assigned else triple.split("-")[0]
+    return triple.split("-")[0]
 
 
 @functools.lru_cache(maxsize=None)

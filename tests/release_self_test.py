@@ -1,0 +1,270 @@
+# SPDX-FileCopyrightText: 2026 the byteorder authors
+# SPDX-License-Identifier: ISC
+"""The release check's own tests (release_test.py --self-test): each check
+that exists to refuse something is given small inputs, made here, that it
+must refuse, and one that it must pass. It needs no release and no root,
+only tools that tools/install-deps installs."""
+
+import contextlib
+import gzip
+import importlib
+import os
+import shutil
+import subprocess
+import tempfile
+import types
+
+import release_checks
+import release_test
+from kinds import deb, oci, pacman
+from platforms import ROOT
+from release_checks import HOMEPAGE, MAINTAINER, Failure, changed_copy, check, run
+
+WRONG_HOMEPAGE, WRONG_MAINTAINER = "https://elsewhere.invalid/", "someone else <someone@elsewhere.invalid>"
+
+
+@contextlib.contextmanager
+def expecting(refused, case):
+    """The checks made inside must fail, where REFUSED, or all pass: their
+    failures are the case's, not the run's."""
+    with release_checks.counting:
+        start = len(release_checks.failures)
+    yield
+    with release_checks.counting:
+        found = release_checks.failures[start:]
+        del release_checks.failures[start:]
+    check(bool(found) == refused, f"self-test: {case}: " + (f"failed: {found}" if found else "passed, where it must fail"))
+
+
+def contact_cases():
+    """Each contact field of each kind, one wrong at a time, and none: (kind,
+    the field made wrong or None, homepage, maintainer, changelog's)."""
+    fields = {"deb": ["Homepage", "Maintainer", "changelog"], "rpm": ["URL", "Packager", "changelog"],
+              "pacman": ["url", "packager"], "oci": ["url", "authors"]}
+    for kind, names in fields.items():
+        for wrong in [None] + names:
+            yield (kind, wrong, WRONG_HOMEPAGE if wrong in ("Homepage", "URL", "url") else HOMEPAGE,
+                   WRONG_MAINTAINER if wrong in ("Maintainer", "Packager", "packager", "authors") else MAINTAINER,
+                   WRONG_MAINTAINER if wrong == "changelog" else MAINTAINER)
+
+
+def make_deb(folder, homepage, maintainer, signer):
+    tree = os.path.join(folder, "tree")
+    os.makedirs(os.path.join(tree, "DEBIAN"))
+    os.makedirs(os.path.join(tree, "usr", "share", "doc", "byteorder"))
+    with open(os.path.join(tree, "DEBIAN", "control"), "w") as control:
+        control.write(f"Package: byteorder\nVersion: 1.0-1\nArchitecture: all\nMaintainer: {maintainer}\n"
+                      f"Homepage: {homepage}\nDescription: a self-test's package\n")
+    with gzip.open(os.path.join(tree, "usr", "share", "doc", "byteorder", "changelog.Debian.gz"), "wt") as changelog:
+        changelog.write(f"byteorder (1.0-1) unstable; urgency=medium\n\n  * A self-test.\n\n"
+                        f" -- {signer}  Fri, 01 Jan 2027 00:00:00 +0000\n")
+    package = os.path.join(folder, "byteorder.deb")
+    run("dpkg-deb", "--root-owner-group", "--build", tree, package)
+    return package
+
+
+def make_rpm(folder, homepage, maintainer, signer):
+    spec = os.path.join(folder, "byteorder.spec")
+    with open(spec, "w") as out:
+        out.write(f"Name: byteorder\nVersion: 1.0\nRelease: 1\nSummary: a self-test's package\nLicense: ISC\n"
+                  f"URL: {homepage}\nPackager: {maintainer}\nBuildArch: noarch\n%description\nA self-test.\n"
+                  f"%files\n%changelog\n* Fri Jan 01 2027 {signer} - 1.0-1\n- A self-test.\n")
+    made = run("rpmbuild", "--quiet", "-bb", "--define", f"_topdir {folder}/top", spec)
+    check(made.returncode == 0, f"self-test: rpmbuild could not make an .rpm: {made.stderr[-500:]}")
+    return os.path.join(folder, "top", "RPMS", "noarch", "byteorder-1.0-1.noarch.rpm")
+
+
+def make_pacman(folder, homepage, maintainer, _):
+    with open(os.path.join(folder, ".PKGINFO"), "w") as info:
+        info.write(f"pkgname = byteorder\npkgver = 1.0-1\nurl = {homepage}\npackager = {maintainer}\narch = any\n")
+    package = os.path.join(folder, "byteorder-1.0-1-any.pkg.tar.zst")
+    run("bsdtar", "--zstd", "-cf", package, "-C", folder, ".PKGINFO")
+    return package
+
+
+def check_contacts(scratch):
+    """Each kind's check of CONTACT's fields refuses a package, made here,
+    with one of them wrong, and passes one with none wrong."""
+    for number, (kind, wrong, homepage, maintainer, signer) in enumerate(contact_cases()):
+        folder = os.path.join(scratch, f"contact-{number}")
+        os.makedirs(folder)
+        case = f"the {kind}'s contact check, with {f'its {wrong} wrong' if wrong else 'each field right'}"
+        with expecting(wrong is not None, case):
+            if kind == "deb":
+                package = make_deb(folder, homepage, maintainer, signer)
+                unpacked = os.path.join(folder, "unpacked")
+                run("dpkg-deb", "-x", package, unpacked)
+                deb.check_deb_contact("a self-test's .deb", package, unpacked)
+            elif kind == "rpm":
+                release_checks.check_rpm_contact(make_rpm(folder, homepage, maintainer, signer))
+            elif kind == "pacman":
+                pacman.check_pacman_contact("a self-test's Arch package", make_pacman(folder, homepage, maintainer, signer))
+            else:
+                oci.check_image_contact("a self-test's image", {"org.opencontainers.image.url": homepage,
+                                                                 "org.opencontainers.image.authors": maintainer})
+
+
+def check_source_rule(scratch):
+    """The source archive's earlier run is taken where its copy is the
+    archive byte for byte, and not where it has the same name and one byte
+    changed, nor where its commands did not all pass."""
+    tested, archive = os.path.join(scratch, "tested"), os.path.join(scratch, "byteorder-1.0.tar.gz")
+    os.makedirs(tested)
+    with open(archive, "wb") as out:
+        out.write(os.urandom(4096))
+    commands = ["first command", "second command"]
+    with open(os.path.join(tested, "passed"), "w") as passed:
+        passed.write("\n".join(commands) + "\n")
+    copy = os.path.join(tested, os.path.basename(archive))
+    environment = os.environ.get("BYTEORDER_SOURCE_TESTED")
+    os.environ["BYTEORDER_SOURCE_TESTED"] = tested
+    try:
+        with contextlib.redirect_stdout(open(os.devnull, "w")):
+            shutil.copy(archive, copy)
+            check(release_test.earlier_run(archive, commands) is not None,
+                  "self-test: the source run's rule does not take the run of the same archive")
+            check(release_test.earlier_run(archive, commands[:1]) is None,
+                  "self-test: the source run's rule takes a run in which one command did not run")
+            changed_copy(archive, copy)
+            check(release_test.earlier_run(archive, commands) is None,
+                  "self-test: the source run's rule takes an archive of the same name with one byte changed")
+    finally:
+        if environment is None:
+            del os.environ["BYTEORDER_SOURCE_TESTED"]
+        else:
+            os.environ["BYTEORDER_SOURCE_TESTED"] = environment
+
+
+# Small x86-64 programs for qemu, each by what it does, and whether the
+# unfit-CPU check must take it as refused on a core.
+PROGRAMS = {"SIGILL": "ud2", "status 1": "mov $60, %eax\n\tmov $1, %edi\n\tsyscall"}
+UNFIT_CASES = [("SIGILL", "qemu64", False), ("status 1", "qemu64", True), ("SIGILL", "no-such-core", True)]
+
+
+def check_unfit_cases(scratch):
+    """The refusal of a core that a program is not for: it takes SIGILL, and
+    fails on a core that qemu does not know, and on status 1 without the
+    loader's refusal."""
+    for what, core, refused in UNFIT_CASES:
+        source, program = os.path.join(scratch, f"{what}.S"), os.path.join(scratch, what.replace(" ", "-"))
+        with open(source, "w") as out:
+            out.write(f"\t.globl _start\n_start:\n\t{PROGRAMS[what]}\n")
+        made = run("gcc", "-static", "-nostdlib", "-o", program, source)
+        check(made.returncode == 0, f"self-test: gcc could not make a program that ends with {what}: {made.stderr}")
+        platform = types.SimpleNamespace(name="a self-test's platform", emulator="qemu-x86_64", unfit=core)
+        with expecting(refused, f"the unfit-CPU check, a program that ends with {what} on {core}"):
+            release_checks.check_unfit(platform, ["qemu-x86_64", program])
+
+
+def check_signature_cases(scratch):
+    """The README's check of a signature refuses a verify command that passes
+    a copy changed in a byte, or one with no signature beside it, and passes
+    one that refuses both; with a key made here."""
+    home = os.path.join(scratch, "gnupg")
+    os.makedirs(home, mode=0o700)
+    gpg = ["gpg", "--batch", "--homedir", home]
+    run(*gpg, "--passphrase", "", "--quick-gen-key", "self-test <self-test@byteorder.invalid>", "ed25519", "sign", "never")
+    folder = os.path.join(scratch, "release")
+    os.makedirs(folder)
+    with open(os.path.join(folder, "KEYS"), "w") as keys:
+        keys.write(run(*gpg, "--armor", "--export").stdout)
+    data = os.path.join(scratch, "data")
+    with open(data, "wb") as out:
+        out.write(os.urandom(1024))
+    run(*gpg, "--detach-sign", "-o", data + ".sig", data)
+
+    def signed(where):
+        shutil.copy(data, where)
+        shutil.copy(data + ".sig", where)
+
+    def changed(where):
+        changed_copy(data, os.path.join(where, "data"))
+        shutil.copy(data + ".sig", where)
+
+    copies = {"signed": signed, "changed": changed, "unsigned": lambda where: shutil.copy(data, where)}
+    trust = ["gpg --dearmor <KEYS >keys.gpg"]
+    strict = "gpgv --keyring ./keys.gpg data.sig data"
+    for verify, refused in ((strict, False), (f"test ! -e data.sig || {strict}", True), ("true", True)):
+        with expecting(refused, f"the README's signature check, with '{verify}'"):
+            release_checks.check_signature_commands(types.SimpleNamespace(folder=folder),
+                                                    tempfile.mkdtemp(dir=scratch), os.environ, trust, verify, copies)
+
+
+def check_readme_names(scratch):
+    """A file that the README names is checked where the release holds it,
+    skipped where another release would, and fails where none does."""
+    release = types.SimpleNamespace(files={("windows-x86", "zip"): "byteorder-1.0-windows-x86.zip",
+                                           ("linux-mips", "musl"): "byteorder-1.0-linux-mips.tar.gz"})
+    files = [("windows-x86", os.path.join(scratch, "byteorder-1.0-windows-x86.zip"))]
+    with expecting(False, "the README's names, one that this release holds"):
+        check(release_checks.readme_names(release, files, "byteorder-1.0-windows-x86.zip", "first table") == files,
+              "self-test: the README's names do not give the file this release holds")
+    with release_checks.counting:
+        skips = len(release_checks.skipped)
+    with expecting(False, "the README's names, one that another release holds"):
+        release_checks.readme_names(release, files, "byteorder-1.0-linux-mips.tar.gz", "first table")
+    with release_checks.counting:
+        said = release_checks.skipped[skips:]
+        del release_checks.skipped[skips:]
+    check(len(said) == 1 and "byteorder-1.0-linux-mips.tar.gz" in said[0],
+          f"self-test: the README's name of another release's file was skipped as {said}")
+    with expecting(True, "the README's names, one that no release makes"):
+        release_checks.readme_names(release, files, "byteorder-9.9.9-nowhere.zip", "first table")
+
+
+# An object of aarch64's libgcc, whose source lies in libgcc's config/aarch64/.
+AARCH64_OBJECT = ("/usr/lib/gcc-cross/aarch64-linux-gnu/12/libgcc.a", "sfp-exceptions.o")
+
+
+def check_processor_folders():
+    """The licence reader refuses a source that lies in another processor's
+    folder of libgcc: with aarch64's folder in its table made i386's, its
+    read of an aarch64 object fails, naming the object, the processor and
+    the path; with the table as it is, it passes."""
+    processors, components, debian = (importlib.import_module(f"licences.{m}") for m in
+                                      ("processors", "components", "debian"))
+    right = processors.PROCESSORS["aarch64"]
+    for table, refused in ((right, False), (right._replace(libgcc="i386"), True)):
+        processors.PROCESSORS["aarch64"] = table
+        try:
+            components.reader(AARCH64_OBJECT)(AARCH64_OBJECT, debian.Packages({AARCH64_OBJECT[0]}))
+            said = None
+        except Failure as failure:
+            said = str(failure)
+        finally:
+            processors.PROCESSORS["aarch64"] = right
+        named = said and all(word in said for word in ("sfp-exceptions.o", "aarch64", "config/i386/"))
+        check(bool(named) if refused else said is None,
+              f"self-test: the licence reader, with aarch64's libgcc folder {table.libgcc!r}, said {said!r}")
+
+
+def check_skip_counted():
+    """A skip is counted, and shown with its reason, in the closing lines."""
+    saved = (release_checks.checks, list(release_checks.failures), list(release_checks.skipped))
+    release_checks.skip("a self-test's reason")
+    lines = release_checks.summary()
+    release_checks.checks, release_checks.failures[:], release_checks.skipped[:] = saved
+    check("SKIP a self-test's reason" in lines and lines[-1].endswith(f", {len(saved[2]) + 1} skipped"),
+          f"self-test: a skip is shown as {lines}")
+
+
+def main():
+    scratch = tempfile.mkdtemp()
+    try:
+        check_source_rule(scratch)
+        check_contacts(scratch)
+        check_unfit_cases(scratch)
+        check_signature_cases(scratch)
+        check_readme_names(scratch)
+        check_processor_folders()
+        check_skip_counted()
+    finally:
+        subprocess.run(["rm", "-rf", scratch], check=True)
+    for line in release_checks.summary():
+        print(line)
+    return 1 if release_checks.failures else 0
+
+
+if __name__ == "__main__":
+    os.chdir(ROOT)
+    raise SystemExit(main())
