@@ -14,10 +14,8 @@ import os
 import sys
 import tempfile
 
-from platforms import ROOT
-
-sys.path.insert(0, os.path.join(ROOT, "tools"))
-from licences.maps import foreign, linked  # noqa: E402
+import tooling  # noqa: F401 (it puts tools/ on the search path)
+from licences.maps import foreign, linked
 
 GNU_LD = """Archive member included to satisfy reference by file (symbol)
 

@@ -16,7 +16,8 @@ import subprocess
 import sys
 import tempfile
 
-from platforms import ROOT
+import tooling  # noqa: F401 (it puts tools/ on the search path)
+from tables import ROOT
 
 LINKMAP = os.path.join(ROOT, "tools", "linkmap")
 FLOATS = "#include <stdio.h>\nint main(int c, char **v) { printf(\"%f\\n\", c / 3.0); return v[0][0]; }\n"
@@ -74,8 +75,8 @@ def main(mingw_gcc, mips_gcc, wasm_clang):
         said = result.stdout if status == 0 else result.stderr
         missing = [w for w in wanted if (w.search(said) is None if isinstance(w, re.Pattern) else w not in said)]
         ok = result.returncode == status and not missing
-        print(f"{'ok' if ok else 'FAIL'}   {name}" + ("" if ok else f": status {result.returncode}, lacks {missing},"
-                                                         f" said {result.stdout[-3000:]!r} and {result.stderr[-3000:]!r}"))
+        said = f": status {result.returncode}, lacks {missing}, said {result.stdout[-3000:]!r} and {result.stderr[-3000:]!r}"
+        print(f"{'ok' if ok else 'FAIL'}   {name}" + ("" if ok else said))
         failures += not ok
         return result.stdout
 
@@ -121,16 +122,17 @@ def main(mingw_gcc, mips_gcc, wasm_clang):
                                      re.compile(r"Debian's source package glibc 2\.\d+-[\w.+~]+(?<!cross\d),"),
                                      re.compile(r"snapshot\.debian\.org/package/glibc/2\.\d+-[\w.+~]+(?<!cross\d)/")])
         case("a cross compiler's libgcc, built from another gcc-12 than the source read: the same upstream tarball",
-             ["notices", cross], 0, [re.compile(r"The\snotices\sof\slibgcc-12-dev-mips-cross\sare\sread\sfrom\sgcc-12-source"
-                                                r"\s\S+\.\sIts\supstream\starball,\sgcc-12_12\.2\.0\.orig\.tar\.\w+,\sis\sthat\sof"
-                                                r"\sgcc-12\s12\.2\.0-\d+,\sfrom\swhich\slibgcc-12-dev-mips-cross\swas\sbuilt\.")])
+             ["notices", cross], 0, [re.compile(
+                 r"The\snotices\sof\slibgcc-12-dev-mips-cross\sare\sread\sfrom\sgcc-12-source"
+                 r"\s\S+\.\sIts\supstream\starball,\sgcc-12_12\.2\.0\.orig\.tar\.\w+,\sis\sthat\sof"
+                 r"\sgcc-12\s12\.2\.0-\d+,\sfrom\swhich\slibgcc-12-dev-mips-cross\swas\sbuilt\.")])
         # What the program loads: a Debian release's package (for a .deb), or the system's glibc (for a tarball).
         for given, wanted in [("libc.so.6=libc6=2.41-12=amd64=trixie",
                                {"name": "libc6", "purl": "pkg:deb/debian/libc6@2.41-12?arch=amd64&distro=trixie",
                                 "description": "provides libc.so.6, which the program loads"}),
                               ("libc.so.6=glibc>=2.34",
-                               {"name": "glibc", "purl": None, "description": "the system's GNU C library, 2.34 or later,"
-                                                                             " which provides libc.so.6, which the program loads"})]:
+                               {"name": "glibc", "purl": None, "description":
+                                "the system's GNU C library, 2.34 or later, which provides libc.so.6, which the program loads"})]:
             sbom = case(f"an SBOM of the native link, given {given}",
                         ["sbom", native, native[:-4], native[:-4], "1.0.0", given], 0, ['"bomFormat": "CycloneDX"'])
             if sbom:

@@ -13,10 +13,10 @@ name, the workflow's steps those three.
 
 import json
 import os
-import re
 import sys
 
-from platforms import ROOT, platforms
+import tooling  # noqa: F401 (it puts tools/ on the search path)
+from tables import ROOT, platforms, texts
 
 UNDER = {"linux-gnu": "qemu", "mingw-w64": "Wine"}
 
@@ -24,9 +24,7 @@ UNDER = {"linux-gnu": "qemu", "mingw-w64": "Wine"}
 def main():
     presets = json.load(open(os.path.join(ROOT, "CMakePresets.json")))
     rows = {p.name: p for p in platforms()}
-    with open(os.path.join(ROOT, "cmake", "downloads.txt")) as lines:
-        titles = {f[0]: f[2] for f in (re.split(r"\s{2,}", l.strip(), maxsplit=2) for l in lines
-                                        if l.strip() and not l.startswith("#")) if f[1] == "title"}
+    titles = {row: text for row, what, text in texts() if what == "title"}
     configure = {p["name"]: p for p in presets["configurePresets"]}
     builds = {p["name"] for p in presets["buildPresets"]}
     tests = {p["name"] for p in presets["testPresets"]}

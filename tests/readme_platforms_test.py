@@ -12,7 +12,8 @@ Debian releases each package is for.
 import re
 import sys
 
-from platforms import kinds, platforms as table
+import tooling  # noqa: F401 (it puts tools/ on the search path)
+from tables import kinds, platforms as table
 
 VERDICTS = {"little": "Little Endian, 78 56 34 12", "big": "Big Endian, 12 34 56 78"}
 NEWLINES = {"lf": "LF", "crlf": "CR LF"}

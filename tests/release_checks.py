@@ -21,12 +21,11 @@ import tempfile
 import threading
 import time
 
-from platforms import ROOT, kinds
-
-sys.path.insert(0, os.path.join(ROOT, "tools"))
-from licences import Failure  # noqa: E402
-from licences.debian import source_package  # noqa: E402
-from licences.tables import contact  # noqa: E402
+import tooling  # noqa: F401 (it puts tools/ on the search path)
+from licences import Failure
+from licences.debian import source_package
+from licences.tables import contact
+from tables import ROOT, kinds
 from report_test import check_report
 
 REPORT_TEST = os.path.join(ROOT, "tests", "report_test.py")
@@ -161,8 +160,8 @@ def sha256(path):
 
 def texts_asked():
     """The licences whose text a program that holds their code must carry, by SPDX id."""
-    rows = [re.split(r"\s{2,}", l.strip()) for l in open(os.path.join(ROOT, "notices", "licences.txt"))
-            if l.strip() and not l.startswith("#")]
+    rows = [re.split(r"\s{2,}", line.strip()) for line in open(os.path.join(ROOT, "notices", "licences.txt"))
+            if line.strip() and not line.startswith("#")]
     return {spdx: licence for licence, spdx, text, _ in rows if text != "-"}
 
 
@@ -272,9 +271,9 @@ def check_readme(label, text, newline, names, platform, intro):
     example = after[1].split(newline * 2, 1)[0] if len(after) == 2 else ""
     problem = wrong_report("".join(line[4:] + newline for line in example.split(newline)), platform, newline)
     check(problem is None, f"{label}: its example after {intro!r} is not what the program prints: {problem}")
-    check(text.endswith(newline.encode()) and all(b"\r" not in l and b"\n" not in l for l in lines),
+    check(text.endswith(newline.encode()) and all(b"\r" not in line and b"\n" not in line for line in lines),
           f"{label}: its lines do not all end in {newline!r}")
-    long = [l for l in lines if len(l) > README_COLUMNS]
+    long = [line for line in lines if len(line) > README_COLUMNS]
     check(not long, f"{label}: lines over {README_COLUMNS} columns: {long[:3]}")
     named = set(re.findall(r"\b[A-Za-z][\w.-]*\.(?:exe|txt|zip|tar\.gz|1)\b|\bSHA256SUMS\b|\bLICENSE\b", text.decode()))
     check(named <= names, f"{label}: names {sorted(named - names)}, which the download does not hold")
@@ -331,12 +330,12 @@ def check_linux_tarball(archive, platform, scratch, names):
     check_readme(f"{folder}/README", text, "\n", names | {"byteorder", "byteorder.1", "README", "LICENSE"}, platform,
                  "A run of this program printed:")
     # Its checksum and minisign commands, as written.
-    lines = [l.strip() for l in text.decode().splitlines() if l.startswith("    ")]
-    checksum = [l for l in lines if "sha256sum" in l]
+    lines = [line.strip() for line in text.decode().splitlines() if line.startswith("    ")]
+    checksum = [line for line in lines if "sha256sum" in line]
     if check(len(checksum) == 1, f"{folder}/README gives {checksum} to check its checksum"):
         check_checksum_command(f"{folder}/README", checksum[0], os.path.join(scratch, "checksum"),
                                os.path.dirname(archive), os.path.basename(archive), scratch)
-    minisign = "\n".join(l for l in lines if l.startswith(("key=", "minisign ")))
+    minisign = "\n".join(line for line in lines if line.startswith(("key=", "minisign ")))
     result = run("sh", "-c", minisign, cwd=os.path.dirname(archive))
     check(result.returncode == 0 and "Signature and comment signature verified" in result.stdout,
           f"{folder}/README: '{minisign}' said {result.stdout + result.stderr!r}")
@@ -573,8 +572,9 @@ def check_foreign_signer(root, path):
     made here), fails the check against that CA."""
     with root_folder(root) as (here, there):
         shutil.copy(path, os.path.join(here, "unsigned"))
-        made = in_root(root, "sh", "-c", f"cd {there} && openssl req -x509 -newkey rsa:2048 -nodes -subj '/CN=the byteorder authors'"
-                       " -days 30 -keyout key.pem -out cert.pem -addext extendedKeyUsage=codeSigning && osslsigncode sign"
+        made = in_root(root, "sh", "-c", f"cd {there} && openssl req -x509 -newkey rsa:2048 -nodes"
+                       " -subj '/CN=the byteorder authors' -days 30 -keyout key.pem -out cert.pem"
+                       " -addext extendedKeyUsage=codeSigning && osslsigncode sign"
                        " -certs cert.pem -key key.pem -h sha256 -in unsigned -out foreign")
         if check(made.returncode == 0, f"a file signed by another certificate could not be made: {made.stderr[-500:]}"):
             passed, said = authenticode_verified(root, os.path.join(here, "foreign"))

@@ -17,7 +17,7 @@ import types
 import release_checks
 import release_test
 from kinds import deb, oci, pacman
-from platforms import ROOT
+from tables import ROOT
 from release_checks import HOMEPAGE, MAINTAINER, Failure, changed_copy, check, run
 
 WRONG_HOMEPAGE, WRONG_MAINTAINER = "https://elsewhere.invalid/", "someone else <someone@elsewhere.invalid>"
@@ -100,8 +100,8 @@ def check_contacts(scratch):
             elif kind == "pacman":
                 pacman.check_pacman_contact("a self-test's Arch package", make_pacman(folder, homepage, maintainer, signer))
             else:
-                oci.check_image_contact("a self-test's image", {"org.opencontainers.image.url": homepage,
-                                                                 "org.opencontainers.image.authors": maintainer})
+                labels = {"org.opencontainers.image.url": homepage, "org.opencontainers.image.authors": maintainer}
+                oci.check_image_contact("a self-test's image", labels)
 
 
 def check_source_rule(scratch):

@@ -45,7 +45,8 @@ import time
 import traceback
 
 import release_checks
-from platforms import ROOT, downloads, kinds, platforms, version
+import tooling  # noqa: F401 (it puts tools/ on the search path)
+from tables import ROOT, downloads, kinds, platforms, version
 from release_checks import RELEASED, changed_copy, check, check_checksum_command, run
 
 
@@ -160,7 +161,7 @@ def secret_lines():
                  "BYTEORDER_RELEASE_KEYS names no folder of keys: the secret keys cannot be looked for"):
         return []
     armour = open(os.path.join(keys, "openpgp-secret.asc")).read().splitlines()
-    lines = [l for l in armour if len(l) >= 16 and not l.startswith(("-----", "=")) and ":" not in l]
+    lines = [line for line in armour if len(line) >= 16 and not line.startswith(("-----", "=")) and ":" not in line]
     return lines + [open(os.path.join(keys, "minisign.key")).read().splitlines()[1]]
 
 
@@ -316,7 +317,9 @@ def main(folder, roots, *only):
         sys.exit(f"release_test: no platform {', '.join(unknown)} in cmake/platforms.txt")
     listing = downloads()
     chosen = [p for p in rows.values() if not only or p.name in only]
-    makes = lambda kind: [p for p in chosen if kind in p.release.split(",")]
+
+    def makes(kind):
+        return [p for p in chosen if kind in p.release.split(",")]
     # A file of the whole release (of row "-") is made when a chosen row is of its kind.
     made = [(row, kind, file) for row, kind, file in listing
             if not only or kind == "source" or (makes(kind) if row == "-" else row in only)]
@@ -347,7 +350,9 @@ def main(folder, roots, *only):
     # The files a download's README may name: those of the whole release, though only some rows were made.
     names = ({file for _, _, file in listing} | {file + ".cdx.json" for _, kind, file in listing if kind != "source"}
              | sums | keys)
-    path = lambda file: os.path.join(folder, file)
+
+    def path(file):
+        return os.path.join(folder, file)
 
     def timed(name, task, *arguments):
         """TASK, which says how long it took when it ends."""

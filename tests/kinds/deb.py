@@ -38,7 +38,7 @@ import shutil
 import subprocess
 import tarfile
 
-from platforms import ROOT, platforms, version
+from tables import ROOT, platforms, version
 from release_checks import CASES, SUDO, UNPROVABLE, check, check_code, check_contact, check_get_it_typed, check_licence, \
     get_it, in_root, loaded_components, readme_names, report_cases, check_unfit, root_stubs, run, skip, typed_in_root
 
@@ -59,7 +59,8 @@ def checks(release, files):
     one for each root, and lintian's of them all. Debian 12's root has the
     most packages, which run in two copies of it, one after another in each,
     as apt and dpkg take one at a time."""
-    debians = lambda platform: platform.debians.split(",")
+    def debians(platform):
+        return platform.debians.split(",")
     releases = sorted({r for platform, _ in files for r in debians(platform)}, key=int)
     lanes = [(r, copy, 2 if r == releases[0] else 1) for r in releases for copy in range(2 if r == releases[0] else 1)]
     command = get_it("deb") or ""
@@ -67,6 +68,7 @@ def checks(release, files):
 
     def lane(debian, copy, copies):
         root = release.root(debian, copy)
+
         def task():
             with release.holding(root):
                 for platform, path in [f for f in files if debians(f[0])[0] == debian][copy::copies]:
@@ -76,7 +78,7 @@ def checks(release, files):
                 for platform, path in [f for f in files if debian in debians(f[0])[1:]][copy::copies]:
                     check_installed(path, platform, platform.debian, deb_files(path), root, debian, ["input-at-end"])
         return (f"the packages on Debian {debian} in {root}", task)
-    return [lane(*l) for l in lanes] + [("lintian, on every package", lambda: check_lintian([f for _, f in files]))]
+    return [lane(*each) for each in lanes] + [("lintian, on every package", lambda: check_lintian([f for _, f in files]))]
 
 
 def check_lintian(packages):
@@ -148,7 +150,8 @@ def check_deb(release, package, platform, scratch, root, debian="12"):
     program = os.path.join(scratch, "usr", "bin", "byteorder")
     with open(os.path.join(scratch, "usr", "share", "doc", "byteorder", "copyright")) as copyright:
         # The header's Comment, as its text: its lines less their indent, " ." a blank line.
-        text = "\n".join("" if l == " ." else l[1:] if l.startswith(" ") else l for l in copyright.read().splitlines())
+        lines = copyright.read().splitlines()
+        text = "\n".join("" if line == " ." else line[1:] if line.startswith(" ") else line for line in lines)
     check_licence(f"{arch}: its copyright file", text, package, program, project=False)
     check_deb_contact(f"{arch}: the package", package, scratch)
     # What it loads is the libc6 of its architecture, in the Debian release whose root it was read in.
@@ -186,10 +189,16 @@ def check_installed(package, platform, arch, files, root, release="12", cases=CA
     nothing of it; then what it brought in is purged too. Where the archive lists ARCH's packages but cannot serve
     them, the check says so, by name, as a fact about the archive."""
     native = arch == run("dpkg", "--print-architecture").stdout.strip()
-    libc6 = lambda: in_root(root, "dpkg-query", "-W", "-f=${Status}", f"libc6:{arch}").stdout
+
+    def libc6():
+        return in_root(root, "dpkg-query", "-W", "-f=${Status}", f"libc6:{arch}").stdout
     view = apt_view(root, arch)
-    apt = lambda *arguments: in_root(root, view, "apt-get", *arguments)
-    packages = lambda: set(in_root(root, "dpkg-query", "-W", "-f=${binary:Package} ${db:Status-Abbrev}\n").stdout.split("\n"))
+
+    def apt(*arguments):
+        return in_root(root, view, "apt-get", *arguments)
+
+    def packages():
+        return set(in_root(root, "dpkg-query", "-W", "-f=${binary:Package} ${db:Status-Abbrev}\n").stdout.split("\n"))
     before = packages()
     static = static_of(platform)
     check(native or libc6() != "install ok installed", f"{arch}: the root has libc6:{arch} before the package")

@@ -28,7 +28,7 @@ import re
 import shutil
 import zipfile
 
-from platforms import ROOT, version
+from tables import ROOT, version
 from release_checks import (RELEASED, check, check_authenticode, check_foreign_signer, check_readme, in_root,
                             report_cases, root_folder, run)
 
@@ -132,7 +132,8 @@ def check_installer(release, root, platform, path, scratch, prefix, wine):
     check(listed(prefix, arch) == [version()], f"{name}: over version {OTHER_VERSIONS[0]}, the list of programs holds"
           f" byteorder {listed(prefix, arch)}")
     held = sorted(os.listdir(folder)) if os.path.isdir(folder) else []
-    check(held == ["LICENSE.txt", "README.txt", "byteorder.exe"], f"{name}: over version {OTHER_VERSIONS[0]}, {folder} holds {held}")
+    check(held == ["LICENSE.txt", "README.txt", "byteorder.exe"],
+          f"{name}: over version {OTHER_VERSIONS[0]}, {folder} holds {held}")
     remove(path)
     check(snapshot(prefix) == after, f"{name}: its removal after an upgrade left what it did not after an install")
 

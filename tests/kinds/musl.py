@@ -22,7 +22,7 @@ import re
 import shutil
 import tarfile
 
-from platforms import ROOT, version
+from tables import ROOT, version
 from release_checks import check, check_get_it_typed, check_linux_tarball, check_runs, get_it, in_root, report_cases
 
 
@@ -84,8 +84,8 @@ def check_by_hand(archive, platform, root):
     with tarfile.open(archive) as tar:
         tar.extractall(os.path.join(root, "tmp"))
     readme = open(os.path.join(root, "tmp", folder, "README")).read()
-    install = [l.strip() for l in readme.splitlines() if l.startswith("    install ")]
-    remove = [l.strip() for l in readme.splitlines() if l.startswith(("    rm ", "    rmdir "))]
+    install = [line.strip() for line in readme.splitlines() if line.startswith("    install ")]
+    remove = [line.strip() for line in readme.splitlines() if line.startswith(("    rm ", "    rmdir "))]
     check(len(install) == 2 and len(remove) == 2, f"{folder}/README: install {install}, remove {remove}")
     check(not os.path.exists(os.path.join(root, "usr/local/share/man/man1")),
           "the root is not fresh: it has /usr/local/share/man/man1")

@@ -39,7 +39,7 @@ import subprocess
 import tarfile
 import time
 
-from platforms import ROOT, foreign_image, version
+from tables import ROOT, foreign_image, version
 from release_checks import HOMEPAGE, MAINTAINER, RELEASED, check, check_contact, check_get_it_typed, get_it, readme_blocks, \
     report_cases, run, sha256, skip, typed_in_root
 
@@ -112,8 +112,10 @@ def check_archive(archive, images):
                     if hashlib.sha256(tar.extractfile(m).read()).hexdigest() != m.name.rsplit("/", 1)[1]]
         check(not misnamed, f"{name}: blobs not named by their digest: {misnamed}")
     index = archive_index(archive)
-    naming = lambda name: {"org.opencontainers.image.ref.name": name.split(":")[1],
-                           "io.containerd.image.name": f"docker.io/library/{name}"}
+
+    def naming(name):
+        return {"org.opencontainers.image.ref.name": name.split(":")[1],
+                "io.containerd.image.name": f"docker.io/library/{name}"}
     annotations = [m.get("annotations", {}) for m in index["manifests"]]
     check(annotations == [naming(f"byteorder:{version()}")] + [naming(tag(oci)) for _, oci in images],
           f"{name}: its index's manifests are named {annotations}")
@@ -144,10 +146,13 @@ def check_image(release, archive, platform, oci):
     arch, _, variant = oci.partition("/")
     os.makedirs(scratch)
     taken = run("skopeo", "copy", "--quiet", "--override-os", "linux", "--override-arch", arch,
-                *(["--override-variant", variant] if variant else []), f"oci-archive:{archive}:{version()}", f"dir:{scratch}/image")
+                *(["--override-variant", variant] if variant else []), f"oci-archive:{archive}:{version()}",
+                f"dir:{scratch}/image")
     if not check(taken.returncode == 0, f"{label}: skopeo copy said {taken.stderr}"):
         return
-    blob = lambda digest: os.path.join(scratch, "image", digest.split(":", 1)[1])
+
+    def blob(digest):
+        return os.path.join(scratch, "image", digest.split(":", 1)[1])
     manifest = json.load(open(os.path.join(scratch, "image", "manifest.json")))
     config = json.load(open(blob(manifest["config"]["digest"])))
     said = {key: config.get(key) for key in ("os", "architecture", "variant")}
@@ -155,7 +160,7 @@ def check_image(release, archive, platform, oci):
     released = datetime.datetime.fromtimestamp(RELEASED, datetime.timezone.utc).strftime("%Y-%m-%dT%H:%M:%SZ")
     tarball = release.files[platform.name, "musl"]
     sbom = json.load(open(os.path.join(release.folder, tarball + ".cdx.json")))
-    licences = [l["license"]["id"] for l in sbom["metadata"]["component"]["licenses"]]
+    licences = [entry["license"]["id"] for entry in sbom["metadata"]["component"]["licenses"]]
     licences += [c["licenses"][0]["expression"] for c in sbom["components"] if "linked into the program" in c["description"]]
     labels = {"version": version(), "licenses": " AND ".join(licences),
               "revision": run("git", "-C", ROOT, "rev-parse", "HEAD").stdout.strip(), "title": "byteorder",
@@ -230,7 +235,9 @@ def check_podman(release, archive, images, native, foreign):
     scratch = release.scratch("oci-podman")
     os.makedirs(os.path.join(scratch, "tmp"))
     settings = podman_env(scratch)
-    podman = lambda *arguments: run("podman", *arguments, env=dict(os.environ, **settings))
+
+    def podman(*arguments):
+        return run("podman", *arguments, env=dict(os.environ, **settings))
     load, run_native, run_foreign = commands("podman")
     loaded = run(*typed(settings, load), cwd=release.folder)
     wanted = [f"Loaded image: localhost/{tag(oci)}" for _, oci in images]
@@ -402,9 +409,9 @@ def check_docker_containerd(release, archive, images, native, foreign):
                      " in Docker 26's containerd store")
         if foreign:
             oci = foreign.oci.split(",")[0]
-            report_cases(foreign, docker_typed(" ".join(["docker", *RUN, "--platform", f"linux/{oci}",
-                                                          *qemu_bound(foreign, "/host"), "--entrypoint", "/qemu", tag(oci),
-                                                          "-cpu", foreign.cores.split(",")[0], *ENTRYPOINT])),
+            bounded = ["docker", *RUN, "--platform", f"linux/{oci}", *qemu_bound(foreign, "/host"), "--entrypoint", "/qemu",
+                       tag(oci), "-cpu", foreign.cores.split(",")[0], *ENTRYPOINT]
+            report_cases(foreign, docker_typed(" ".join(bounded)),
                          ["input-at-end"], f" in Docker 26's containerd store, as linux/{oci} under qemu")
     finally:
         daemon.terminate()

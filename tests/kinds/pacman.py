@@ -25,7 +25,7 @@ import os
 import re
 import shutil
 
-from platforms import ROOT, version
+from tables import ROOT, version
 from release_checks import SUDO, answered, as_user, changed_copy, check, check_contact, check_get_it_typed, \
     check_signature_commands, check_static_package, get_it, in_root, readme_blocks, readme_names, root_stubs, run, \
     typed_in_root
@@ -116,8 +116,8 @@ def check_package(release, package, platform, named):
     # In a GnuPG home of its own: on a machine with none yet, two gpgs that make the user's at once may fail.
     home = os.path.join(scratch, "gpg-home")
     os.makedirs(home, mode=0o700)
-    fingerprint = re.search(r"^fpr:+([0-9A-F]{40}):", run("gpg", "--with-colons", "--show-keys", os.path.join(ROOT, "KEYS"),
-                                                         env=dict(os.environ, GNUPGHOME=home)).stdout, re.M).group(1)
+    shown = run("gpg", "--with-colons", "--show-keys", os.path.join(ROOT, "KEYS"), env=dict(os.environ, GNUPGHOME=home))
+    fingerprint = re.search(r"^fpr:+([0-9A-F]{40}):", shown.stdout, re.M).group(1)
     trusted = [run(*keys, *step) for step in (["--init"], ["--add", os.path.join(ROOT, "KEYS")], ["--lsign-key", fingerprint])]
     if not check(all(t.returncode == 0 for t in trusted), f"{name}: pacman-key: {[t.stderr[-300:] for t in trusted]}"):
         return
@@ -157,7 +157,9 @@ def check_readme_commands(release, package, config, scratch):
     made = run(*tool, "--init")
     if not check(made.returncode == 0, f"{name}: pacman-key --init said {made.stderr[-300:]!r}"):
         return
-    signature = lambda folder: os.link(package + ".sig", os.path.join(folder, name + ".sig"))
+
+    def signature(folder):
+        return os.link(package + ".sig", os.path.join(folder, name + ".sig"))
     check_signature_commands(release, scratch, env, commands[:2], commands[2], {
         "signed": lambda folder: (os.link(package, os.path.join(folder, name)), signature(folder)),
         "changed": lambda folder: (changed_copy(package, os.path.join(folder, name)), signature(folder)),

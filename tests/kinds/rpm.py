@@ -30,7 +30,7 @@ import os
 import re
 import shutil
 
-from platforms import ROOT
+from tables import ROOT
 from release_checks import SUDO, answered, as_user, changed_copy, check, check_get_it_typed, check_rpm_contact, \
     check_rpm_signature, check_signature_commands, check_static_package, get_it, get_it_row, in_root, readme_blocks, \
     readme_names, root_stubs, run, typed_in_root
@@ -88,7 +88,8 @@ def tree(root, skip):
         folders[:] = [f for f in folders if os.path.join(folder, f) != skip]
         for name in folders + names:
             path = os.path.join(folder, name)
-            found[os.path.relpath(path, root)] = (os.lstat(path).st_mode, None if os.path.isdir(path) else open(path, "rb").read())
+            content = None if os.path.isdir(path) else open(path, "rb").read()
+            found[os.path.relpath(path, root)] = (os.lstat(path).st_mode, content)
     return found
 
 
@@ -107,7 +108,9 @@ def check_rpm(release, package, platform, named):
     for folder in SYSTEM:
         os.makedirs(os.path.join(root, folder))
     # Its database where a system's is (Debian's rpm keeps one in the caller's home).
-    rpm = lambda *arguments: run("rpm", "--root", root, "--dbpath", "/var/lib/rpm", *arguments)
+
+    def rpm(*arguments):
+        return run("rpm", "--root", root, "--dbpath", "/var/lib/rpm", *arguments)
     fields = run("rpm", "-qp", "--qf", "%{ARCH} %{NAME}-%{VERSION}-%{RELEASE}\\n", package).stdout.split()
     check(fields[:1] == [platform.rpm], f"{name}: its architecture is {fields[:1]}, not {platform.rpm}")
     listed = run("rpm", "-qpl", package).stdout.split()
@@ -207,7 +210,9 @@ def check_zypper(release, package, platform):
         shutil.copy(os.path.join(release.folder, "KEYS"), folder)
         shutil.copy(package, folder)
     unsigned = run("rpmsign", "--delsign", os.path.join(folders["unsigned"], name))
-    typed = lambda copy, line: typed_in_root(root, f"/tmp/zypper/{copy}")(line)
+
+    def typed(copy, line):
+        return typed_in_root(root, f"/tmp/zypper/{copy}")(line)
     imported = run(*typed("signed", readme_blocks("tests/kinds/rpm.py runs")[0][0]))
     check(unsigned.returncode == 0 and imported.returncode == 0,
           f"{name}: the unsigned copy or the import of KEYS failed: {unsigned.stderr + imported.stderr!r}")
@@ -229,7 +234,9 @@ def check_dnf(release, package, platform):
     if not command:
         return
     root_stubs(root, sudo=SUDO)
-    installed = lambda: in_root(root, "dnf", "--quiet", "list", "--installed", "byteorder").returncode == 0
+
+    def installed():
+        return in_root(root, "dnf", "--quiet", "list", "--installed", "byteorder").returncode == 0
     in_root(root, "dnf", "--assumeyes", "--quiet", "remove", "byteorder")  # as before an earlier check of the root
     folder = os.path.join(root, "tmp", "dnf")
     shutil.rmtree(folder, ignore_errors=True)

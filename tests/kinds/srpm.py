@@ -21,7 +21,7 @@ import os
 import tarfile
 from xml.etree import ElementTree
 
-from platforms import ROOT
+from tables import ROOT
 from release_checks import RELEASED, check, check_rpm_contact, check_rpm_signature, run, sha256
 
 
@@ -50,8 +50,8 @@ def check_srpm(release, package, rows):
     os.makedirs(scratch)
     arches = [p.rpm for p in rows]
     listed = sorted(run("rpm", "-qpl", package).stdout.split())
-    wanted = sorted(["byteorder.rpmbuild", "byteorder.1.gz"] + [f"{what}.{arch}" for arch in arches
-                                                            for what in ("byteorder", "LICENSE", "licences")])
+    built = [f"{what}.{arch}" for arch in arches for what in ("byteorder", "LICENSE", "licences")]
+    wanted = sorted(["byteorder.rpmbuild", "byteorder.1.gz"] + built)
     check(listed == wanted, f"{name} holds {listed}, not {wanted}")
     check_rpm_contact(package)
     unpacked = os.path.join(scratch, "unpacked")

@@ -24,7 +24,7 @@ import shutil
 import subprocess
 import time
 
-from platforms import ROOT
+from tables import ROOT
 from release_checks import check, check_licence, readme_blocks, report_cases, run, wrong_report
 
 RUNNER = os.path.join(ROOT, "tools", "wasi-run")
@@ -41,7 +41,9 @@ def check_module(release, module, platform):
     name = os.path.basename(module)
     valid = run("wasm-validate", module)
     check(valid.returncode == 0, f"{name}: wasm-validate said {valid.stderr.strip()!r}")
-    section = lambda which: run("wasm-objdump", "-x", "-j", which, module).stdout
+
+    def section(which):
+        return run("wasm-objdump", "-x", "-j", which, module).stdout
     imported = set(re.findall(r"<- (\w+)\.\w+$", section("Import"), re.M))
     exported = set(re.findall(r'-> "(\w+)"$', section("Export"), re.M))
     check(imported == {"wasi_snapshot_preview1"} and {"memory", "_start"} <= exported,

@@ -42,7 +42,7 @@ import subprocess
 import sys
 import tarfile
 
-from platforms import ROOT, platforms
+from tables import ROOT, platforms
 from release_checks import check, check_licence, run
 
 SCREENSHOTS = os.path.join(ROOT, "build", "release-check")
@@ -123,8 +123,10 @@ def check_policy(name, page):
     WebAssembly's compiling, data: images, and nothing else."""
     policy = re.search(r'<meta http-equiv="Content-Security-Policy" content="([^"]*)">', page)
     found = {d.split()[0]: d.split()[1:] for d in policy.group(1).split(";")} if policy else {}
-    own = lambda tag: ["'sha256-%s'" % base64.b64encode(hashlib.sha256(body.encode()).digest()).decode()
-                       for body in re.findall(rf"<{tag}>(.*?)</{tag}>", page, re.S)]
+
+    def own(tag):
+        return ["'sha256-%s'" % base64.b64encode(hashlib.sha256(body.encode()).digest()).decode()
+                for body in re.findall(rf"<{tag}>(.*?)</{tag}>", page, re.S)]
     expected = {"default-src": ["'none'"], "script-src": own("script") + ["'wasm-unsafe-eval'"], "style-src": own("style"),
                 "img-src": ["data:"], "base-uri": ["'none'"], "form-action": ["'none'"]}
     check(found == expected, f"{name}: its Content-Security-Policy is {found}, not {expected}")

@@ -26,7 +26,7 @@ import os
 import time
 import zipfile
 
-from platforms import ROOT, version
+from tables import ROOT, version
 from release_checks import (RELEASED, check, check_authenticode, check_licence, check_readme, get_it, readme_names,
                             report_cases, run)
 
@@ -103,7 +103,7 @@ def check_windows(archive, platform, scratch, names, project, wine_prefix, named
     for line in started:
         report_cases(platform, ["sh", "-c", 'cd "$1" && shift && exec "$@"', "sh", os.path.join(scratch, folder), *wine,
                                 "cmd", "/c", line], ["input-at-end"], f": README.txt's '{line}', in cmd")
-    for line in (l for l in readme_lines if l.startswith("minisign ")):
+    for line in (each for each in readme_lines if each.startswith("minisign ")):
         verified = run(*line.split(), cwd=os.path.dirname(archive))
         check(verified.returncode == 0 and "Signature and comment signature verified" in verified.stdout,
               f"{folder}/README.txt: '{line}' said {verified.stdout + verified.stderr!r}")

@@ -53,7 +53,7 @@ def offer(component, entry):
     if not asking:
         return []
     name, version = source_package(component, entry["package"][0])
-    values = {"COMPONENT": component, "LICENCE": " and ".join(sorted({l for l, _ in asking})),
+    values = {"COMPONENT": component, "LICENCE": " and ".join(sorted({licence for licence, _ in asking})),
               "FILES": ", ".join(sorted({p for _, p in asking})), "PACKAGE": name, "VERSION": version,
               "EMAIL": contact()["email"]}
     text = re.sub(r"@(\w+)@", lambda m: values[m.group(1)], offer_text())
@@ -90,7 +90,8 @@ def notices(maps, refer):
                 "the copyright of the files it holds code from."]
     for (licence, component, _), group in texts.items():
         files = group["files"]
-        out += ["", "", f"{licence}: {component}, {files[0]}" + (f" and {len(files) - 1} more files" if len(files) > 1 else ""), ""]
+        more = f" and {len(files) - 1} more files" if len(files) > 1 else ""
+        out += ["", "", f"{licence}: {component}, {files[0]}{more}", ""]
         held = [line for h in group["held"] for line in h.split("\n") if line] or ["not stated in its source"]
         out += [f"Copyright: {held[0]}"] + [" " * 11 + line for line in held[1:]] + [""]
         if group["where"] == "copyright":

@@ -26,7 +26,7 @@ def sha256(path):
 def licence_expression(bom):
     """The SPDX expression of what the program that the SBOM BOM describes
     holds: its own licence, then each linked component's, each once."""
-    own = [l["license"]["id"] for l in bom["metadata"]["component"]["licenses"]]
+    own = [entry["license"]["id"] for entry in bom["metadata"]["component"]["licenses"]]
     linked = [c["licenses"][0]["expression"] for c in bom["components"] if c["description"].endswith("linked into the program")]
     return " AND ".join(dict.fromkeys(own + linked))
 
@@ -138,7 +138,7 @@ def bundle_sbom(kind, download, version, parts):
             dependencies.append({"ref": name, "dependsOn": [f"{name}:byteorder"]})
             dependencies += [{"ref": f"{name}:{d['ref']}", "dependsOn": [f"{name}:{r}" for r in d["dependsOn"]]}
                              for d in program["dependencies"]]
-        licences += [l["license"]["id"] for l in own["licenses"]]
+        licences += [entry["license"]["id"] for entry in own["licenses"]]
         licences += [c["licenses"][0]["expression"] for c in program["components"]]
     refs = [c["bom-ref"] for c in components]
     if len(set(refs)) != len(refs):

@@ -90,7 +90,8 @@ def hardfp_functions(tree, cpu):
 
     def values(file):
         assigned = {}
-        for variable, value in re.findall(r"^(hardfp_\w+)\s*[:+]?=\s*([^$\n]*)$", open(os.path.join(tree, "config", file)).read(), re.M):
+        text = open(os.path.join(tree, "config", file)).read()
+        for variable, value in re.findall(r"^(hardfp_\w+)\s*[:+]?=\s*([^$\n]*)$", text, re.M):
             assigned[variable] = assigned.get(variable, []) + value.split()
         return assigned
     rules, modes = values("t-hardfp"), values(modes_file)

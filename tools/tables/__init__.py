@@ -1,13 +1,17 @@
 # SPDX-FileCopyrightText: 2026 the byteorder authors
 # SPDX-License-Identifier: ISC
-"""The rows of cmake/platforms.txt, each with one attribute a column, named as
-the table's header names it, for the scripts that check against them."""
+"""The project's tables, read for Python: the rows of cmake/platforms.txt,
+each with one attribute a column, named as the table's header names it; the
+lines of cmake/downloads.txt; the kinds of download, as their makers'
+headers declare them; and VERSION. tools/ and tests/ import it; the shell's
+reader of the same tables is tools/platforms."""
 
 import collections
 import os
+import re
 import subprocess
 
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 TABLE = os.path.join(ROOT, "cmake", "platforms.txt")
 
 
@@ -21,6 +25,13 @@ def platforms(path=TABLE):
 def version():
     with open(os.path.join(ROOT, "VERSION")) as file:
         return file.read().strip()
+
+
+def texts():
+    """cmake/downloads.txt's lines, as (row, what, text), in its order."""
+    with open(os.path.join(ROOT, "cmake", "downloads.txt")) as lines:
+        return [tuple(re.split(r"\s{2,}", line.strip(), maxsplit=2)) for line in lines
+                if line.strip() and not line.startswith("#")]
 
 
 def downloads():
