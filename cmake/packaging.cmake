@@ -76,8 +76,8 @@ License: ISC
 	# What only the Debian package holds: cmake --install leaves it out.
 	install_document(${CMAKE_CURRENT_BINARY_DIR}/changelog.Debian changelog.Debian ${CMAKE_INSTALL_DOCDIR}
 		COMPONENT debian EXCLUDE_FROM_ALL)
-	# A package of a static program says why it is one: the program runs on
-	# older cores than the architecture's libc6 is built for.
+	# A package of a static program says why it is one, as doc/platforms.md
+	# does.
 	file(READ ${PROJECT_SOURCE_DIR}/cmake/lintian-overrides overrides)
 	if(BYTEORDER_MUSL)
 		string(APPEND overrides "# The program is a static PIE, which runs on older cores than this\n"

@@ -13,10 +13,7 @@ import re
 import sys
 
 import tooling  # noqa: F401 (it puts tools/ on the search path)
-from tables import kinds, platforms as table
-
-VERDICTS = {"little": "Little Endian, 78 56 34 12", "big": "Big Endian, 12 34 56 78"}
-NEWLINES = {"lf": "LF", "crlf": "CR LF"}
+from tables import NEWLINES, VERDICTS, kinds, platforms as table
 
 
 def downloads(platform):

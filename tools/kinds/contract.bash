@@ -4,31 +4,10 @@
 # The makers' contract: what tools/release gives each maker,
 # tools/kinds/KIND.sh, which sources this file first. A maker runs in a
 # subshell of its own, in the checkout whose last commit the release is
-# made of, and may use only what is named here; tools/lint holds every
-# maker to it with shellcheck.
-#
-# The variables, which tools/release sets:
-#   row            the row's columns by name, as ${row[triple]}; for a file of
-#                  the whole release, rows, the names of the rows made
-#   download       the name of the file to make
-#   file           every row's file of every kind, as ${file[ROW.KIND]}
-#   version, SOURCE_DATE_EPOCH
-#                  the release's version and time (exported, as TZ=UTC and
-#                  LC_ALL=C are)
-#   homepage, email, maintainer
-#                  the project's homepage and e-mail address, as CONTACT
-#                  sets them, and the maintainer that a package names
-#   fingerprint, spaced, minisign_key
-#                  the release's OpenPGP key's fingerprint, in groups of four,
-#                  and its minisign key, as the READMEs give them
-#   source, work, dist, log
-#                  the unpacked source archive, the release's work folder,
-#                  the release's folder, and the row's log
-#   BYTEORDER_DEBIAN_ROOT, BYTEORDER_RELEASE_KEYS, BYTEORDER_MUSL_BUILDS
-#                  the Debian roots of tools/debian-root, the folder of the
-#                  release's secret keys (unset where the release is not
-#                  signed), and where each row's musl is built
-# The functions are below, each with its comment.
+# made of, and may use only the variables declared here, which
+# tools/release sets, and the functions below, each with its comment.
+# tools/lint holds every maker to it with shellcheck. doc/platforms.md
+# ("What a maker is given") says what each variable holds.
 # shellcheck disable=SC2034 # what the makers use, as the comment above says
 {
 	declare -gA row file

@@ -15,6 +15,11 @@ ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)
 TABLE = os.path.join(ROOT, "cmake", "platforms.txt")
 
 
+# How the tables of the documents name a row's order and its line ending.
+VERDICTS = {"little": "Little Endian, 78 56 34 12", "big": "Big Endian, 12 34 56 78"}
+NEWLINES = {"lf": "LF", "crlf": "CR LF"}
+
+
 def platforms(path=TABLE):
     with open(path) as table:
         header, *rows = [line.split() for line in table if line.strip() and not line.startswith("#")]
