@@ -66,6 +66,7 @@ import threading
 import urllib.parse
 
 from browser_drivers import PHONE, Chromium, Firefox, WebKit, until
+from checking import check, finish
 from report_test import check_report
 
 WAITING = "The program waits for one character"
@@ -123,21 +124,18 @@ def check_cells(what, report, cells, config):
     places = PLACES if config.order == "big" else PLACES[::-1]
     expected = [[address, "0x" + byte, place] for (address, byte), place in
                 zip((line.split(" : 0x") for line in report.splitlines()[3:]), places)]
-    if cells != expected:
-        raise AssertionError(f"{what}: the cells show {cells}, not {expected}")
+    check(cells == expected, f"{what}: the cells show {cells}, not {expected}")
 
 
-def check_shown(shown, config, records):
+def check_shown(name, shown, config, records):
     """The live report and each record, and their cells, and what the other
     order reads from the report's bytes."""
-    check_cells("the program's report", shown["report"], shown["cells"], config)
+    check_cells(f"{name}: the program's report", shown["report"], shown["cells"], config)
     reading = misread(0x12345678, config.order, "these four bytes from the lowest address up")
-    if shown["misread"] != reading:
-        raise AssertionError(f"under the program's report, the page says {shown['misread']!r}, not {reading!r}")
-    if len(shown["records"]) != len(records):
-        raise AssertionError(f"the page shows {len(shown['records'])} records, not {len(records)}")
+    check(shown["misread"] == reading, f"{name}: under the program's report, the page says {shown['misread']!r}, not {reading!r}")
+    check(len(shown["records"]) == len(records), f"{name}: the page shows {len(shown['records'])} records, not {len(records)}")
     for record, expected in zip(shown["records"], records):
-        check_cells(record["title"], record["report"], record["cells"], expected)
+        check_cells(f"{name}: {record['title']}", record["report"], record["cells"], expected)
 
 
 def showing(browser, test, what):
@@ -183,11 +181,11 @@ def check_try(browser):
         shown = showing(browser, lambda now: now["tried"]["refusal"] == said,
                         f"after {text!r}, the try-it section did not say {said!r}")
         tried = shown["tried"]
-        if {order: tried[order] for order in expected} != expected or tried["invalid"] != str(refused).lower() \
-                or tried["misread"] != reading:
-            raise AssertionError(f"after {text!r} in the try-it section, it shows {tried}, not {expected} and {reading!r}")
-        if refused and shown["height"] != height:
-            raise AssertionError(f"the refusal of {text!r} made the page {shown['height']} pixels high, from {height}")
+        check({order: tried[order] for order in expected} == expected and tried["invalid"] == str(refused).lower()
+              and tried["misread"] == reading,
+              f"{browser.name}: after {text!r} in the try-it section, it shows {tried}, not {expected} and {reading!r}")
+        check(not refused or shown["height"] == height,
+              f"{browser.name}: the refusal of {text!r} made the page {shown['height']} pixels high, from {height}")
         height = shown["height"]
 
 
@@ -207,20 +205,16 @@ def check_looks(browser):
     and every text stands out from the page in the browser's theme."""
     browser.phone()
     looks = browser.value(LOOKS)
-    problems = []
-    if not looks["fits"] or not looks["rows"]:
-        problems.append(f"{browser.name}: at {PHONE[0]} pixels wide, a report or the page is wider than the window,"
-                        f" or a row of cells is not one row: {looks}")
-    if looks["font"] < LEAST_FONT:
-        problems.append(f"{browser.name}: at {PHONE[0]} pixels wide, the report's text is {looks['font']} px, under {LEAST_FONT}")
+    check(looks["fits"] and looks["rows"], f"{browser.name}: at {PHONE[0]} pixels wide, a report or the page is wider"
+          f" than the window, or a row of cells is not one row: {looks}")
+    check(looks["font"] >= LEAST_FONT,
+          f"{browser.name}: at {PHONE[0]} pixels wide, the report's text is {looks['font']} px, under {LEAST_FONT}")
     theme = "dark" if browser.dark else "light"
-    if (luminance(looks["ink"]) > luminance(looks["paper"])) != browser.dark:
-        problems.append(f"{browser.name}: the page is not in its {theme} theme: {looks['ink']} on {looks['paper']}")
+    check((luminance(looks["ink"]) > luminance(looks["paper"])) == browser.dark,
+          f"{browser.name}: the page is not in its {theme} theme: {looks['ink']} on {looks['paper']}")
     for ink in dict.fromkeys([looks["ink"]] + looks["coloured"]):
-        if contrast(ink, looks["paper"]) < 7:
-            problems.append(f"{browser.name}: in its {theme} theme, the text in {ink} on {looks['paper']}"
-                            f" has a contrast of {contrast(ink, looks['paper']):.2f}, under 7")
-    return problems
+        check(contrast(ink, looks["paper"]) >= 7, f"{browser.name}: in its {theme} theme, the text in {ink} on"
+              f" {looks['paper']} has a contrast of {contrast(ink, looks['paper']):.2f}, under 7")
 
 
 def check_host(browser):
@@ -229,7 +223,7 @@ def check_host(browser):
     order = browser.value(ENGINE_ORDER)
     expected = ("0x78 0x56 0x34 0x12" if order == "little" else "0x12 0x34 0x56 0x78") + f" ({order}-endian)"
     host = browser.value("document.getElementById('host').textContent")
-    return [] if host == expected else [f"{browser.name}: the line on your processor says {host!r}, not {expected!r}"]
+    check(host == expected, f"{browser.name}: the line on your processor says {host!r}, not {expected!r}")
 
 
 def check_names(browser, config):
@@ -237,39 +231,33 @@ def check_names(browser, config):
     cells by the bytes it shows, and each of the report's cells as its
     address, its byte and the byte's significance, in those words."""
     if not browser.names:
-        return []
-    problems = []
+        return
     captions = browser.value("[...document.querySelectorAll('figure:not([hidden])')].map((figure) => "
                              "figure.querySelector('figcaption').textContent)")
     named = browser.names("figure:not([hidden])")
-    if named != captions:
-        problems.append(f"{browser.name}: the figures are named {named}, not by their captions {captions}")
+    check(named == captions, f"{browser.name}: the figures are named {named}, not by their captions {captions}")
     unnamed = [name for name in browser.names("ol.cells") if not name.startswith("Bytes ")]
-    if unnamed:
-        problems.append(f"{browser.name}: rows of cells are named {unnamed}, which say nothing of bytes")
+    check(not unnamed, f"{browser.name}: rows of cells are named {unnamed}, which say nothing of bytes")
     report = browser.value("document.getElementById('report').textContent")
     places = PLACES if config.order == "big" else PLACES[::-1]
     heard = [f"address {address}, byte 0x{byte}, {place} byte" for (address, byte), place in
              zip((line.split(" : 0x") for line in report.splitlines()[3:]), places)]
-    if browser.names("#cells li") != heard:
-        problems.append(f"{browser.name}: the report's cells are heard as {browser.names('#cells li')}, not {heard}")
+    check(browser.names("#cells li") == heard,
+          f"{browser.name}: the report's cells are heard as {browser.names('#cells li')}, not {heard}")
     tried = [name for name in browser.names("#little li, #big li") if not re.fullmatch(
         r"offset \+[0-3] from the first byte's address, byte 0x[0-9A-F]{2}, (\w+ )*significant byte", name)]
-    if tried:
-        problems.append(f"{browser.name}: the try-it section's cells are heard as {tried}")
-    return problems
+    check(not tried, f"{browser.name}: the try-it section's cells are heard as {tried}")
 
 
 def check_waits(browser, url, config, records, axe):
-    """The program waits at URL, for the keys meant for it alone; the problems found."""
-    problems = []
+    """The program waits at URL, for the keys meant for it alone."""
     for answer, at in (('"x"', url[1]), ("a newline", url[0]), ("a space", url[0])):
         browser.open(at)
         shown = showing(browser, lambda now: WAITING in now["state"], "the program did not wait for a character")
-        check_shown(shown, config, records)
+        check_shown(browser.name, shown, config, records)
         if answer == '"x"':
             check_try(browser)
-            problems += [f"{browser.name}, waiting: {found}" for found in browser.axe(axe)]
+            check_axe(browser, axe, "waiting")
             browser.value(TAKEN)
             browser.key(ENTER)
             if browser.opens_summary:
@@ -286,38 +274,44 @@ def check_waits(browser, url, config, records, axe):
             browser.key(" ")
         said = f"The program read {answer}. It ended with exit status 0."
         shown = showing(browser, lambda now: now["state"] == said, f"after {answer}, the page did not say {said!r}")
-        if answer == "a newline" and (shown["focus"] != "state" or shown["button"]):
-            problems.append(f"{browser.name}: after the button, it shows {shown['button']}, the focus is on {shown['focus']!r}")
+        check(answer != "a newline" or (shown["focus"] == "state" and not shown["button"]),
+              f"{browser.name}: after the button, it shows {shown['button']}, the focus is on {shown['focus']!r}")
         if answer == '"x"':
-            problems += [f"{browser.name}, ended: {found}" for found in browser.axe(axe)]
-    return problems
+            check_axe(browser, axe, "ended")
+
+
+def check_axe(browser, axe, when):
+    """axe-core finds no violation of WCAG 2.2 AA in the page as it is WHEN."""
+    found = browser.axe(axe)
+    check(not found, f"{browser.name}, {when}: axe-core finds {found}")
 
 
 def check_browser(kind, url, served, config, records, scratch, screenshots):
     """The page in one browser, from disk at URL, and from a web server at
-    SERVED; the problems found."""
+    SERVED."""
     try:
         browser = kind(scratch)
     except Exception as error:
-        return [f"{kind.name} did not start: {error}"]
+        check(False, f"{kind.name} did not start: {error}")
+        return
     with open(os.environ.get("BYTEORDER_AXE", AXE)) as source:
         axe = source.read()
-    problems = []
     try:
         browser.open(url)
         pausing = browser.value(PAUSING)
-        if kind.pauses and not pausing:
-            problems.append(f"{browser.name} has no JavaScript Promise Integration, with which the program waits")
+        check(pausing or not kind.pauses, f"{browser.name} has no JavaScript Promise Integration, with which the program waits")
         if pausing:
-            problems += check_waits(browser, (url, served), config, records, axe)
-        if browser.shifted and browser.shifted() > 0:
-            problems.append(f"{browser.name}: the page's layout shifted by {browser.shifted()}")
+            check_waits(browser, (url, served), config, records, axe)
+        if browser.shifted:
+            shifted = browser.shifted()
+            check(shifted == 0, f"{browser.name}: the page's layout shifted by {shifted}")
         # A screen reader finds the report by its name, and hears the program's end from the status.
         found = browser.accessible(name="The program's report"), browser.accessible(role="status")
-        if found != (["live"], ["state"]):
-            problems.append(f"{browser.name}: a screen reader finds the report's name on {found[0]}, a status on {found[1]}")
-        problems += check_host(browser) + check_names(browser, config)
-        problems += check_looks(browser)
+        check(found == (["live"], ["state"]),
+              f"{browser.name}: a screen reader finds the report's name on {found[0]}, a status on {found[1]}")
+        check_host(browser)
+        check_names(browser, config)
+        check_looks(browser)
         browser.screenshot(os.path.join(screenshots, f"{browser.name.lower()}.png"))
         if pausing and browser.without_pausing:
             browser.without_pausing()
@@ -325,24 +319,21 @@ def check_browser(kind, url, served, config, records, scratch, screenshots):
             browser.open(at)
             shown = showing(browser, lambda now: now["state"] == ENDED,
                             f"without Promise Integration, the page did not say {ENDED!r}")
-            check_shown(shown, config, records)
-            if not shown["note"] or shown["button"]:
-                problems.append(f"{browser.name}: without Promise Integration, the page does not say why it did not wait")
+            check_shown(browser.name, shown, config, records)
+            check(shown["note"] and not shown["button"],
+                  f"{browser.name}: without Promise Integration, the page does not say why it did not wait")
             if not pausing and at == url:
                 check_try(browser)
-                problems += [f"{browser.name}: {found}" for found in browser.axe(axe)]
+                check_axe(browser, axe, "ended at once")
         if browser.requests:
             beyond = sorted({u for u in browser.requests() if u not in (url, served) and not u.startswith("data:")})
-            if beyond:
-                problems.append(f"{browser.name}: the page requested {beyond}")
+            check(not beyond, f"{browser.name}: the page requested {beyond}")
             errors = browser.errors()
-            if errors:
-                problems.append(f"{browser.name}: the console shows errors: {errors}")
-    except AssertionError as error:
-        problems.append(f"{browser.name}: {error}")
+            check(not errors, f"{browser.name}: the console shows errors: {errors}")
+    except AssertionError as error:  # a step that did not come about: the rest of this browser's checks cannot follow
+        check(False, f"{browser.name}: {error}")
     finally:
         browser.quit()
-    return problems
 
 
 class Quiet(http.server.SimpleHTTPRequestHandler):
@@ -362,7 +353,6 @@ def main():
     records = [config_of(order, int(digits)) for order, digits in (record.split(":") for record in args.record)]
     url = pathlib.Path(args.page).resolve().as_uri()
     os.makedirs(args.screenshots, exist_ok=True)
-    problems = []
     folder, name = os.path.split(os.path.abspath(args.page))
     handler = functools.partial(Quiet, directory=folder)
     with tempfile.TemporaryDirectory() as scratch, http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler) as server:
@@ -370,11 +360,9 @@ def main():
         served = f"http://127.0.0.1:{server.server_address[1]}/{urllib.parse.quote(name)}"
         for kind in (Chromium, Firefox, WebKit):
             os.makedirs(os.path.join(scratch, kind.name))
-            problems += check_browser(kind, url, served, config, records, os.path.join(scratch, kind.name), args.screenshots)
+            check_browser(kind, url, served, config, records, os.path.join(scratch, kind.name), args.screenshots)
         server.shutdown()
-    for problem in problems:
-        print(problem)
-    return 1 if problems else 0
+    return finish("browsers")
 
 
 if __name__ == "__main__":

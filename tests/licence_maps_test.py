@@ -15,6 +15,7 @@ import sys
 import tempfile
 
 import tooling  # noqa: F401 (it puts tools/ on the search path)
+from checking import check, finish
 from licences.maps import foreign, linked
 
 GNU_LD = """Archive member included to satisfy reference by file (symbol)
@@ -58,7 +59,6 @@ WASM_LD_OBJECTS = [("/usr/lib/wasm32-wasi/crt1-command.o", None), ("CMakeFiles/b
 
 
 def main():
-    failures = 0
     with tempfile.TemporaryDirectory() as folder:
         for name, text, wanted in (("GNU ld", GNU_LD, GNU_LD_OBJECTS), ("wasm-ld", WASM_LD, WASM_LD_OBJECTS)):
             path = os.path.join(folder, "byteorder.map")
@@ -66,10 +66,8 @@ def main():
                 out.write(text)
             found = linked(path)
             others = [o for o in wanted if not o[0].startswith("CMakeFiles/")]
-            ok = found == wanted and foreign(found) == others
-            print(f"{'ok' if ok else 'FAIL'}   {name}'s map" + ("" if ok else f": {found}, of others {foreign(found)}"))
-            failures += not ok
-    return 1 if failures else 0
+            check(found == wanted and foreign(found) == others, f"{name}'s map: {found}, of others {foreign(found)}")
+    return finish("licence maps")
 
 
 if __name__ == "__main__":

@@ -17,6 +17,7 @@ import sys
 import tempfile
 
 import tooling  # noqa: F401 (it puts tools/ on the search path)
+from checking import check, finish
 from tables import ROOT
 
 LINKMAP = os.path.join(ROOT, "tools", "linkmap")
@@ -67,17 +68,13 @@ def musl_link(folder, objects):
 
 
 def main(mingw_gcc, mips_gcc, wasm_clang):
-    failures = 0
-
     def case(name, argv, status, wanted):
-        nonlocal failures
         result = subprocess.run([LINKMAP, *argv], capture_output=True, text=True)
         said = result.stdout if status == 0 else result.stderr
         missing = [w for w in wanted if (w.search(said) is None if isinstance(w, re.Pattern) else w not in said)]
         ok = result.returncode == status and not missing
         said = f": status {result.returncode}, lacks {missing}, said {result.stdout[-3000:]!r} and {result.stderr[-3000:]!r}"
-        print(f"{'ok' if ok else 'FAIL'}   {name}" + ("" if ok else said))
-        failures += not ok
+        check(ok, name + said)
         return result.stdout
 
     with tempfile.TemporaryDirectory() as folder:
@@ -106,9 +103,7 @@ def main(mingw_gcc, mips_gcc, wasm_clang):
         said = case("libgcc's double helpers on MIPS: hardfp.c's GPL 3 with the runtime exception, no text",
                     ["notices", soft], 0, ["libgcc 12", words(": GPL-3.0-or-later WITH GCC-exception-3.1", "\n")])
         carried = "The terms of those below" in said or "LGPL" in said  # nothing to carry, and no soft-fp
-        if carried:
-            print(f"FAIL   libgcc's double helpers on MIPS carry texts or soft-fp's LGPL: {said!r}")
-        failures += carried
+        check(not carried, f"libgcc's double helpers on MIPS carry texts or soft-fp's LGPL: {said!r}")
         native = link(folder, "native", "gcc", "int main(void) { return 0; }\n")
         case("glibc's start files: their link exception, and init.c's plain LGPL 2.1", ["notices", "--refer", native], 0,
              ["glibc 2.", words("LGPL-2.1-or-later WITH AdditionRef-LGPL-link-exception AND LGPL-2.1-or-later"),
@@ -140,9 +135,7 @@ def main(mingw_gcc, mips_gcc, wasm_clang):
                 loaded = components.get(wanted["name"], {})
                 ok = ({k: loaded.get(k) for k in wanted} == wanted and "libc6-dev" in components and
                       loaded.get("licenses") == [{"expression": "LGPL-2.1-or-later"}])
-                print(f"{'ok' if ok else 'FAIL'}   the SBOM names the start files' package, and what is loaded,"
-                      f" with its licence: {loaded}")
-                failures += not ok
+                check(ok, f"the SBOM names the start files' package, and what is loaded, with its licence: {loaded}")
         case("an SBOM that misses a library the program loads", ["sbom", native, native[:-4], native[:-4], "1.0.0"], 1,
              ["needs libc.so.6"])
         # The images' SBOM: one program's SBOM for two platforms gives each image that program and what it holds.
@@ -158,8 +151,7 @@ def main(mingw_gcc, mips_gcc, wasm_clang):
                 own = [(c["name"], c.get("hashes")) for c in [json.loads(sbom)["metadata"]["component"]]
                        + json.loads(sbom)["components"]]
                 ok = held == {"linux/arm/v6": own, "linux/arm/v5": own}
-                print(f"{'ok' if ok else 'FAIL'}   each image holds the program and its components: {held}")
-                failures += not ok
+                check(ok, f"each image holds the program and its components: {held}")
             case("a platform given two images", ["image-sbom", native, "1.0.0", f"linux/s390x={program}",
                                                  f"linux/s390x={program}"], 1, ["more than one part for one platform"])
         # wasm-ld's map, and wasi-libc's objects by the sources their debug information names.
@@ -183,7 +175,7 @@ def main(mingw_gcc, mips_gcc, wasm_clang):
              ["notices", os.path.join(folder, "or1k.map")], 1, [re.compile(r"\Alinkmap: [^\n]* for or1k: [^\n]*\n\Z")])
         os.remove(os.path.join(folder, "musl", "build", "obj", "src", "string", "arm", "memcpy.lo"))
         case("a musl object whose source is not found", ["notices", armel], 1, ["libc.a(memcpy.lo)"])
-    return 1 if failures else 0
+    return finish("linkmap")
 
 
 if __name__ == "__main__":

@@ -16,6 +16,7 @@ import os
 import sys
 
 import tooling  # noqa: F401 (it puts tools/ on the search path)
+from checking import check, finish
 from tables import ROOT, platforms, texts
 
 UNDER = {"linux-gnu": "qemu", "mingw-w64": "Wine"}
@@ -29,32 +30,25 @@ def main():
     builds = {p["name"] for p in presets["buildPresets"]}
     tests = {p["name"] for p in presets["testPresets"]}
     workflows = {p["name"]: [(s["type"], s["name"]) for s in p["steps"]] for p in presets["workflowPresets"]}
-    faults = []
     for family, under in UNDER.items():
         hidden = configure.get(family, {})
-        if not (hidden.get("hidden") and hidden.get("toolchainFile") == f"${{sourceDir}}/cmake/{family}.cmake"
-                and hidden.get("cacheVariables", {}).get("BYTEORDER_PLATFORM") == "${presetName}"):
-            faults.append(f"the hidden preset {family} does not build a row of that family with cmake/{family}.cmake")
+        check(hidden.get("hidden") and hidden.get("toolchainFile") == f"${{sourceDir}}/cmake/{family}.cmake"
+              and hidden.get("cacheVariables", {}).get("BYTEORDER_PLATFORM") == "${presetName}",
+              f"the hidden preset {family} does not build a row of that family with cmake/{family}.cmake")
     for name, preset in configure.items():
         if preset.get("inherits") not in UNDER:
             continue
         row = rows.get(name)
         wanted = f"{titles.get(name)}; tests under {UNDER[preset['inherits']]}"
-        if row is None:
-            faults.append(f"the preset {name} names no row of cmake/platforms.txt")
-        elif row.family != preset["inherits"]:
-            faults.append(f"the preset {name} inherits {preset['inherits']}, and its row's family is {row.family}")
-        elif preset.get("displayName") != wanted:
-            faults.append(f"the preset {name} is called {preset.get('displayName')!r}, not {wanted!r}")
-        if name not in builds or name not in tests:
-            faults.append(f"the preset {name} has no build preset or no test preset of its name")
-        if workflows.get(name) != [("configure", name), ("build", name), ("test", name)]:
-            faults.append(f"the workflow {name} does not configure, build and test with the presets of its name")
-    for fault in faults:
-        print(f"FAIL: CMakePresets.json: {fault}")
-    if not faults:
-        print("ok: CMakePresets.json agrees with cmake/platforms.txt")
-    return 1 if faults else 0
+        if check(row is not None, f"the preset {name} names no row of cmake/platforms.txt") and check(
+                row.family == preset["inherits"],
+                f"the preset {name} inherits {preset['inherits']}, and its row's family is {row.family}"):
+            check(preset.get("displayName") == wanted,
+                  f"the preset {name} is called {preset.get('displayName')!r}, not {wanted!r}")
+        check(name in builds and name in tests, f"the preset {name} has no build preset or no test preset of its name")
+        check(workflows.get(name) == [("configure", name), ("build", name), ("test", name)],
+              f"the workflow {name} does not configure, build and test with the presets of its name")
+    return finish("presets")
 
 
 if __name__ == "__main__":

@@ -11,6 +11,8 @@ table cell and a heading each ending a sentence.
 import re
 import sys
 
+from checking import check, finish
+
 LONGEST = 60
 
 
@@ -28,13 +30,10 @@ def sentences(text):
 
 
 def main(paths):
-    long = [(path, len(words), " ".join(words[:12])) for path in paths
-            for words in sentences(open(path).read()) if len(words) > LONGEST]
-    for path, count, start in long:
-        print(f"FAIL: {path}: a sentence of {count} words: {start} ...")
-    if not long:
-        print(f"ok: no sentence in {len(paths)} files runs past {LONGEST} words")
-    return 1 if long else 0
+    for path in paths:
+        for words in sentences(open(path).read()):
+            check(len(words) <= LONGEST, f"{path}: a sentence of {len(words)} words: {' '.join(words[:12])} ...")
+    return finish("prose")
 
 
 if __name__ == "__main__":

@@ -13,6 +13,7 @@ import re
 import sys
 
 import tooling  # noqa: F401 (it puts tools/ on the search path)
+from checking import check, finish
 from tables import NEWLINES, VERDICTS, kinds, platforms as table
 
 
@@ -32,8 +33,7 @@ def main(readme, document, platforms):
         match = row.fullmatch(line.strip())
         if match:
             name = match.group(1)
-            if name in listed:
-                return f"FAIL: {document} lists {name} twice"
+            check(name not in listed, f"{document} lists {name} twice")
             listed[name] = [cell.strip() for cell in match.groups()[1:]]
 
     # The table of every file says which Debian releases each package is for.
@@ -43,14 +43,12 @@ def main(readme, document, platforms):
     for p in table(platforms):
         if "deb" in p.release.split(","):
             deb = next((f for f in cells if f.endswith(f"_{p.debian}.deb")), None)
-            if deb is None or not cells[deb].startswith(wanted[p.debians]):
-                return f"FAIL: the table of every file's package for {p.debian} is not said to be for {wanted[p.debians]!r}"
+            check(deb is not None and cells[deb].startswith(wanted[p.debians]),
+                  f"the table of every file's package for {p.debian} is not said to be for {wanted[p.debians]!r}")
 
-    if listed != expected:
-        wrong = sorted(n for n in expected.keys() | listed.keys() if listed.get(n) != expected.get(n))
-        return "FAIL: " + "; ".join(f"{n}: {document} {listed.get(n)}, table {expected.get(n)}" for n in wrong)
-    print(f"ok: {len(listed)} platforms")
-    return 0
+    for name in sorted(expected.keys() | listed.keys()):
+        check(listed.get(name) == expected.get(name), f"{name}: {document} {listed.get(name)}, table {expected.get(name)}")
+    return finish("platforms table")
 
 
 if __name__ == "__main__":

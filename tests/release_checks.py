@@ -1,7 +1,6 @@
 # SPDX-FileCopyrightText: 2026 the byteorder authors
 # SPDX-License-Identifier: ISC
-"""What the checks of a release share: the count of checks and failures, the
-runs of a program in the end-to-end cases and on the cores it is not for,
+"""What the checks of a release share: the runs of a program in the end-to-end cases and on the cores it is not for,
 and the checks of what every download's README, licence and SBOM say, and
 of what a Linux tarball holds. tests/release_test.py and each kind's
 checker, tests/kinds/KIND.py, use them."""
@@ -18,10 +17,10 @@ import subprocess
 import sys
 import tarfile
 import tempfile
-import threading
 import time
 
 import tooling  # noqa: F401 (it puts tools/ on the search path)
+from checking import check, skip
 from licences import Failure
 from licences.debian import source_package
 from licences.tables import contact
@@ -40,37 +39,9 @@ README_COLUMNS = 79
 # project's homepage, and its e-mail address, in a package as its maintainer.
 HOMEPAGE, EMAIL = contact()["homepage"], contact()["email"]
 MAINTAINER = f"the byteorder authors <{EMAIL}>"
-
-
-failures = []
-checks = 0
-skipped = []
-counting = threading.Lock()
 # The release's time: its last commit's, which dates every file it makes.
 RELEASED = int(subprocess.run(["git", "-C", ROOT, "log", "-1", "--format=%ct"],
                               capture_output=True, text=True, check=True).stdout)
-
-
-def check(condition, message):
-    global checks
-    with counting:
-        checks += 1
-        if not condition:
-            failures.append(message)
-    return condition
-
-
-def summary():
-    """The closing lines: each failure, each skip with its reason, and the counts."""
-    return ([f"FAIL {failure}" for failure in failures] + [f"SKIP {reason}" for reason in skipped] +
-            [f"release: {checks - len(failures)} passed, {len(failures)} failed, {len(skipped)} skipped"])
-
-
-def skip(reason):
-    """A check not made, for REASON, which the check names: the release
-    check counts it and shows why. Any other way past a check is a failure."""
-    with counting:
-        skipped.append(reason)
 
 
 def readme_names(release, files, named, what):

@@ -14,11 +14,13 @@ import subprocess
 import tempfile
 import types
 
+import checking
 import release_checks
 import release_test
 from kinds import deb, oci, pacman
 from tables import ROOT
-from release_checks import HOMEPAGE, MAINTAINER, Failure, changed_copy, check, run
+from checking import check
+from release_checks import HOMEPAGE, MAINTAINER, Failure, changed_copy, run
 
 WRONG_HOMEPAGE, WRONG_MAINTAINER = "https://elsewhere.invalid/", "someone else <someone@elsewhere.invalid>"
 
@@ -27,12 +29,12 @@ WRONG_HOMEPAGE, WRONG_MAINTAINER = "https://elsewhere.invalid/", "someone else <
 def expecting(refused, case):
     """The checks made inside must fail, where REFUSED, or all pass: their
     failures are the case's, not the run's."""
-    with release_checks.counting:
-        start = len(release_checks.failures)
+    with checking.counting:
+        start = len(checking.failures)
     yield
-    with release_checks.counting:
-        found = release_checks.failures[start:]
-        del release_checks.failures[start:]
+    with checking.counting:
+        found = checking.failures[start:]
+        del checking.failures[start:]
     check(bool(found) == refused, f"self-test: {case}: " + (f"failed: {found}" if found else "passed, where it must fail"))
 
 
@@ -199,13 +201,13 @@ def check_readme_names(scratch):
     with expecting(False, "the README's names, one that this release holds"):
         check(release_checks.readme_names(release, files, "byteorder-1.0-windows-x86.zip", "first table") == files,
               "self-test: the README's names do not give the file this release holds")
-    with release_checks.counting:
-        skips = len(release_checks.skipped)
+    with checking.counting:
+        skips = len(checking.skipped)
     with expecting(False, "the README's names, one that another release holds"):
         release_checks.readme_names(release, files, "byteorder-1.0-linux-mips.tar.gz", "first table")
-    with release_checks.counting:
-        said = release_checks.skipped[skips:]
-        del release_checks.skipped[skips:]
+    with checking.counting:
+        said = checking.skipped[skips:]
+        del checking.skipped[skips:]
     check(len(said) == 1 and "byteorder-1.0-linux-mips.tar.gz" in said[0],
           f"self-test: the README's name of another release's file was skipped as {said}")
     with expecting(True, "the README's names, one that no release makes"):
@@ -240,10 +242,10 @@ def check_processor_folders():
 
 def check_skip_counted():
     """A skip is counted, and shown with its reason, in the closing lines."""
-    saved = (release_checks.checks, list(release_checks.failures), list(release_checks.skipped))
-    release_checks.skip("a self-test's reason")
-    lines = release_checks.summary()
-    release_checks.checks, release_checks.failures[:], release_checks.skipped[:] = saved
+    saved = (checking.count, list(checking.failures), list(checking.skipped))
+    checking.skip("a self-test's reason")
+    lines = checking.summary()
+    checking.count, checking.failures[:], checking.skipped[:] = saved
     check("SKIP a self-test's reason" in lines and lines[-1].endswith(f", {len(saved[2]) + 1} skipped"),
           f"self-test: a skip is shown as {lines}")
 
@@ -260,9 +262,7 @@ def main():
         check_skip_counted()
     finally:
         subprocess.run(["rm", "-rf", scratch], check=True)
-    for line in release_checks.summary():
-        print(line)
-    return 1 if release_checks.failures else 0
+    return checking.finish("release")
 
 
 if __name__ == "__main__":

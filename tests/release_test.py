@@ -44,10 +44,10 @@ import threading
 import time
 import traceback
 
-import release_checks
 import tooling  # noqa: F401 (it puts tools/ on the search path)
+from checking import check, finish, skip
+from release_checks import RELEASED, changed_copy, check_checksum_command, run
 from tables import ROOT, downloads, kinds, platforms, version
-from release_checks import RELEASED, changed_copy, check, check_checksum_command, run
 
 
 def readme_command(readme, heading):
@@ -343,7 +343,7 @@ def main(folder, roots, *only):
     listed = set(re.findall(r"^\| `([^`]+)` \|", readme.split("## Every file\n", 1)[1].split("\n## ", 1)[0], re.M))
     table = (present - sboms - besides) | {"FILE.cdx.json"} | {"FILE" + e for beside in endings.values() for e in beside}
     if only:
-        release_checks.skip("README.md's table of every file is held to a whole release alone")
+        skip("README.md's table of every file is held to a whole release alone")
     else:
         check(listed == table, f"README's table of every file lists {sorted(listed - table)} beyond the release,"
               f" and not {sorted(table - listed)}")
@@ -395,9 +395,7 @@ def main(folder, roots, *only):
         print(f"release: the check's scratch folder {scratch} is left, as {left[0]}" +
               (f" (and {len(left) - 1} more)" if len(left) > 1 else ""))
 
-    for line in release_checks.summary():
-        print(line)
-    return 1 if release_checks.failures else 0
+    return finish("release")
 
 
 def source(archive):

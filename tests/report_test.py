@@ -24,6 +24,8 @@ import sys
 import tempfile
 import time
 
+from checking import check, finish, skip, skipped
+
 SKIP = 77
 TIMEOUT = 120  # seconds; an emulator's first start can take a while
 
@@ -349,14 +351,13 @@ def main():
     config.line_ending = {"lf": "\n", "crlf": "\r\n"}[config.newline]
     try:
         CASES[config.case](config.command, config)
+        check(True, config.case)
     except Skip as reason:
-        print(f"skipped: {reason}")
-        return SKIP
+        skip(f"{config.case}: {reason}")
     except AssertionError as error:
-        print(f"FAIL {config.case}: {error}")
-        return 1
-    print(f"ok {config.case}")
-    return 0
+        check(False, f"{config.case}: {error}")
+    status = finish("report")
+    return SKIP if skipped and not status else status
 
 
 if __name__ == "__main__":

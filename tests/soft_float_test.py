@@ -14,6 +14,7 @@ import subprocess
 import sys
 import tempfile
 
+from checking import check, finish
 from linkmap_test import LINKMAP, linker_map
 
 HELPER = "double helper(double x, double y) { return x * y + 1.0; }\n"  # hard-float: mul.d, add.d
@@ -33,7 +34,6 @@ CASES = [
 
 def main(gcc):
     triple = os.path.basename(gcc)[: -len("-gcc")]
-    failures = 0
     for name, source, hard_main, arch, status, expected in CASES:
         with tempfile.TemporaryDirectory() as folder:
             def build(file, text, *flags):
@@ -59,9 +59,8 @@ def main(gcc):
                                     capture_output=True, text=True)
             said = result.stdout + result.stderr
             ok = result.returncode == status and expected in said
-            print(f"{'ok' if ok else 'FAIL'}   {name}" + ("" if ok else f": status {result.returncode}, said {said!r}"))
-            failures += not ok
-    return 1 if failures else 0
+            check(ok, f"{name}: status {result.returncode}, said {said!r}")
+    return finish("soft-float")
 
 
 if __name__ == "__main__":
