@@ -11,13 +11,13 @@ What it proves:
   CA.
 - It holds the zip's program, and a README (CR LF, under 80 columns, its
   example what the program prints) and licence.
-- `msiexec /i FILE /qn` installs it over a package of a lower version, made
-  here, leaving one entry in the list of programs, of this version: the
+- The README's `msiexec /i FILE /qn`, as typed, installs it over a package
+  of a lower version, made here, leaving one entry in the list of programs, of this version: the
   program, README.txt and LICENSE.txt in Program Files (Program Files (x86)
   for x86), that folder on the system PATH, and a Start-menu entry.
-- `byteorder`, typed in a new cmd, and the Start-menu entry's target each
-  give the report.
-- `msiexec /x FILE /qn` leaves no file, folder, PATH entry or registry value
+- `byteorder`, typed in a new cmd as the README's first table says, and the
+  Start-menu entry's target each give the report.
+- The README's `msiexec /x FILE /qn` leaves no file, folder, PATH entry or registry value
   behind.
 - Over a package of a higher version it is refused, with its sentence, and
   the higher version stays.
@@ -29,8 +29,8 @@ import shutil
 import zipfile
 
 from tables import ROOT, version
-from release_checks import (RELEASED, check, check_authenticode, check_foreign_signer, check_readme, in_root,
-                            report_cases, root_folder, run)
+from release_checks import (RELEASED, check, check_authenticode, check_foreign_signer, check_readme, get_it, in_root,
+                            readme_blocks, report_cases, root_folder, run)
 
 ARCH_FOLDERS = {"x86": "Program Files (x86)", "x64": "Program Files"}
 UNINSTALL = {"x86": r"Software\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\",
@@ -89,20 +89,31 @@ def check_installer(release, root, platform, path, scratch, prefix, wine):
     check(f"NOT WIX_DOWNGRADE_DETECTED\t{REFUSED}" in tables.get("LaunchCondition", ""),
           f"{name}: no sentence refuses it over a later version")
 
-    msiexec = [*wine, platform.emulator, "msiexec"]
+    commands = readme_blocks("tests/kinds/msi.py runs these")[0]
+    named = commands[0].split()[2]
+    check(len(commands) == 2 and re.fullmatch(r"msiexec /i \S+\.msi /qn", commands[0])
+          and commands[1] == commands[0].replace("/i", "/x", 1) and get_it("msi") == commands[0]
+          and get_it("msi", 1) == "byteorder" and named in release.files.values(),
+          f"README.md: the MSI's commands are {commands}, and its first table's {get_it('msi')}, {get_it('msi', 1)}")
     older, newer = (os.path.join(scratch, f"byteorder-{v}.msi") for v in OTHER_VERSIONS)
     for other, of in zip((older, newer), OTHER_VERSIONS):
         made = run(os.path.join(ROOT, "tools", "msi"), root, contents, of, arch, "https://byteorder.invalid/", other,
                    env=dict(os.environ, SOURCE_DATE_EPOCH=str(RELEASED)))
         check(made.returncode == 0, f"{name}: a package of version {of} could not be made: {made.stderr[-500:]}")
 
+    def typed(line, package):
+        """LINE, a README's msiexec command, as a user types it in the folder of
+        PACKAGE, which it names in place of the README's."""
+        return run(*wine, platform.emulator, *line.replace(named, os.path.basename(package)).split(),
+                   cwd=os.path.dirname(package))
+
     def install(package, step):
-        done = run(*msiexec, "/i", package, "/qn")
-        check(done.returncode == 0, f"{name}: msiexec /i {os.path.basename(package)} /qn ({step}) exited {done.returncode}")
+        done = typed(commands[0], package)
+        check(done.returncode == 0, f"{name}: '{commands[0]}' ({step}, of {os.path.basename(package)}) exited {done.returncode}")
 
     def remove(package):
-        done = run(*msiexec, "/x", package, "/qn")
-        check(done.returncode == 0, f"{name}: msiexec /x {os.path.basename(package)} /qn exited {done.returncode}")
+        done = typed(commands[1], package)
+        check(done.returncode == 0, f"{name}: '{commands[1]}' (of {os.path.basename(package)}) exited {done.returncode}")
 
     # Installed first where nothing was: Wine's msiexec, removing a PATH
     # entry, leaves the ; before it, and Wine's cmd looks no further than an
@@ -114,10 +125,10 @@ def check_installer(release, root, platform, path, scratch, prefix, wine):
     check(held == ["LICENSE.txt", "README.txt", "byteorder.exe"], f"{name}: {folder} holds {held}")
     if "byteorder.exe" in held:
         check_authenticode(root, f"{name}'s byteorder.exe, installed", os.path.join(folder, "byteorder.exe"), scratch)
-    typed = os.path.join(scratch, "elsewhere")
-    os.makedirs(typed)
-    report_cases(platform, ["sh", "-c", 'cd "$1" && shift && exec "$@"', "sh", typed, *wine, platform.emulator,
-                            "cmd", "/c", "byteorder"], ["input-at-end"], f": {name}'s 'byteorder', in a new cmd")
+    elsewhere = os.path.join(scratch, "elsewhere")
+    os.makedirs(elsewhere)
+    report_cases(platform, ["sh", "-c", 'cd "$1" && shift && exec "$@"', "sh", elsewhere, *wine, platform.emulator,
+                            "cmd", "/c", get_it("msi", 1)], ["input-at-end"], f": {name}'s 'byteorder', in a new cmd")
     target = shortcut_target(prefix, SHORTCUTS[arch])
     check(target == f"C:\\{ARCH_FOLDERS[arch]}\\byteorder\\byteorder.exe",
           f"{name}: the Start-menu entry's target is {target!r}")
@@ -138,9 +149,9 @@ def check_installer(release, root, platform, path, scratch, prefix, wine):
     check(snapshot(prefix) == after, f"{name}: its removal after an upgrade left what it did not after an install")
 
     install(newer, f"version {OTHER_VERSIONS[1]}")
-    done = run(*msiexec, "/i", path, "/qn")
+    done = typed(commands[0], path)
     check(done.returncode == INSTALL_FAILURE and listed(prefix, arch) == [OTHER_VERSIONS[1]],
-          f"{name}: over version {OTHER_VERSIONS[1]}, msiexec /i exited {done.returncode}, and left {listed(prefix, arch)}")
+          f"{name}: over version {OTHER_VERSIONS[1]}, '{commands[0]}' exited {done.returncode}, and left {listed(prefix, arch)}")
     remove(newer)
 
 
