@@ -10,7 +10,8 @@ What it proves:
   byte, or one signed by another certificate, fails against the release's
   CA.
 - It holds the zip's program, and a README (CR LF, under 80 columns, its
-  example what the program prints) and licence.
+  example what the program prints) and licence, which names what its SBOM
+  says is linked; the SBOM holds the package's and the program's checksums.
 - The README's `msiexec /i FILE /qn`, as typed, installs it over a package
   of a lower version, made here, leaving one entry in the list of programs, of this version: the
   program, README.txt and LICENSE.txt in Program Files (Program Files (x86)
@@ -29,8 +30,8 @@ import shutil
 import zipfile
 
 from tables import ROOT, version
-from release_checks import (RELEASED, check, check_authenticode, check_foreign_signer, check_readme, get_it, in_root,
-                            readme_blocks, report_cases, root_folder, run)
+from release_checks import (RELEASED, check, check_authenticode, check_foreign_signer, check_licence, check_readme, get_it,
+                            in_root, readme_blocks, report_cases, root_folder, run)
 
 ARCH_FOLDERS = {"x86": "Program Files (x86)", "x64": "Program Files"}
 UNINSTALL = {"x86": r"Software\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\",
@@ -84,7 +85,7 @@ def check_installer(release, root, platform, path, scratch, prefix, wine):
     check(b"\r\n    byteorder\r\n" in readme,
           f"{name}'s README.txt does not say to type byteorder")
     licence = open(os.path.join(contents, "LICENSE.txt"), "rb").read().decode().replace("\r\n", "\n")
-    check(licence.startswith(open(os.path.join(ROOT, "LICENSE")).read()), f"{name}'s LICENSE.txt is not the licence")
+    check_licence(f"{name}'s LICENSE.txt", licence, path, os.path.join(contents, "byteorder.exe"))
     tables = dump(root, path)
     check(f"NOT WIX_DOWNGRADE_DETECTED\t{REFUSED}" in tables.get("LaunchCondition", ""),
           f"{name}: no sentence refuses it over a later version")
