@@ -12,13 +12,13 @@ What it proves:
 - It holds the zip's program, and a README (CR LF, under 80 columns, its
   example what the program prints) and licence, which names what its SBOM
   says is linked; the SBOM holds the package's and the program's checksums.
-- The README's `msiexec /i FILE /qn`, as typed, installs it over a package
-  of a lower version, made here, leaving one entry in the list of programs, of this version: the
+- README.md's first table's `msiexec /i FILE /qn`, as typed, installs it over
+  a package of a lower version, made here, leaving one entry in the list of programs, of this version: the
   program, README.txt and LICENSE.txt in Program Files (Program Files (x86)
   for x86), that folder on the system PATH, and a Start-menu entry.
 - `byteorder`, typed in a new cmd as the README's first table says, and the
   Start-menu entry's target each give the report.
-- The README's `msiexec /x FILE /qn` leaves no file, folder, PATH entry or registry value
+- Its README.txt's `msiexec /x FILE /qn` leaves no file, folder, PATH entry or registry value
   behind.
 - Over a package of a higher version it is refused, with its sentence, and
   the higher version stays.
@@ -31,7 +31,7 @@ import zipfile
 
 from tables import ROOT, version
 from release_checks import (RELEASED, check, check_authenticode, check_foreign_signer, check_licence, check_readme, get_it,
-                            in_root, readme_blocks, report_cases, root_folder, run)
+                            in_root, report_cases, root_folder, run)
 
 ARCH_FOLDERS = {"x86": "Program Files (x86)", "x64": "Program Files"}
 UNINSTALL = {"x86": r"Software\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\",
@@ -90,12 +90,13 @@ def check_installer(release, root, platform, path, scratch, prefix, wine):
     check(f"NOT WIX_DOWNGRADE_DETECTED\t{REFUSED}" in tables.get("LaunchCondition", ""),
           f"{name}: no sentence refuses it over a later version")
 
-    commands = readme_blocks("tests/kinds/msi.py runs these")[0]
-    named = commands[0].split()[2]
-    check(len(commands) == 2 and re.fullmatch(r"msiexec /i \S+\.msi /qn", commands[0])
-          and commands[1] == commands[0].replace("/i", "/x", 1) and get_it("msi") == commands[0]
+    # The install as README.md's first table types it, and the removal as the package's README.txt does.
+    removal = re.search(r'"(msiexec /x \S+ /qn)"', " ".join(readme.decode().split()))
+    commands = [get_it("msi") or "", removal.group(1).replace(name, named_msi()) if removal else ""]
+    named = commands[0].split()[2] if len(commands[0].split()) > 2 else ""
+    check(re.fullmatch(r"msiexec /i \S+\.msi /qn", commands[0]) and commands[1] == commands[0].replace("/i", "/x", 1)
           and get_it("msi", 1) == "byteorder" and named in release.files.values(),
-          f"README.md: the MSI's commands are {commands}, and its first table's {get_it('msi')}, {get_it('msi', 1)}")
+          f"the MSI's commands are {commands}, and README.md's first table's then {get_it('msi', 1)!r}")
     older, newer = (os.path.join(scratch, f"byteorder-{v}.msi") for v in OTHER_VERSIONS)
     for other, of in zip((older, newer), OTHER_VERSIONS):
         made = run(os.path.join(ROOT, "tools", "msi"), root, contents, of, arch, "https://byteorder.invalid/", other,
@@ -104,7 +105,7 @@ def check_installer(release, root, platform, path, scratch, prefix, wine):
 
     def typed(line, package):
         """LINE, a README's msiexec command, as a user types it in the folder of
-        PACKAGE, which it names in place of the README's."""
+        PACKAGE, which it names in place of the one README.md names."""
         return run(*wine, platform.emulator, *line.replace(named, os.path.basename(package)).split(),
                    cwd=os.path.dirname(package))
 
@@ -141,8 +142,8 @@ def check_installer(release, root, platform, path, scratch, prefix, wine):
 
     install(older, f"version {OTHER_VERSIONS[0]}")
     install(path, f"over version {OTHER_VERSIONS[0]}")
-    check(listed(prefix, arch) == [version()], f"{name}: over version {OTHER_VERSIONS[0]}, the list of programs holds"
-          f" byteorder {listed(prefix, arch)}")
+    versions = listed(prefix, arch)
+    check(versions == [version()], f"{name}: over version {OTHER_VERSIONS[0]}, the list of programs holds byteorder {versions}")
     held = sorted(os.listdir(folder)) if os.path.isdir(folder) else []
     check(held == ["LICENSE.txt", "README.txt", "byteorder.exe"],
           f"{name}: over version {OTHER_VERSIONS[0]}, {folder} holds {held}")
@@ -151,9 +152,16 @@ def check_installer(release, root, platform, path, scratch, prefix, wine):
 
     install(newer, f"version {OTHER_VERSIONS[1]}")
     done = typed(commands[0], path)
-    check(done.returncode == INSTALL_FAILURE and listed(prefix, arch) == [OTHER_VERSIONS[1]],
-          f"{name}: over version {OTHER_VERSIONS[1]}, '{commands[0]}' exited {done.returncode}, and left {listed(prefix, arch)}")
+    versions = listed(prefix, arch)
+    check(done.returncode == INSTALL_FAILURE and versions == [OTHER_VERSIONS[1]],
+          f"{name}: over version {OTHER_VERSIONS[1]}, '{commands[0]}' exited {done.returncode}, and left {versions}")
     remove(newer)
+
+
+def named_msi():
+    """The MSI that README.md's first table names."""
+    found = re.search(r"\S+\.msi", get_it("msi") or "")
+    return found.group(0) if found else ""
 
 
 def extract(root, path, scratch):

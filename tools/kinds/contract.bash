@@ -204,6 +204,18 @@ indented() { sed 's/^/    /' <<<"$1"; }
 # A text file for Windows: CR LF line endings.
 dos_text() { sed 's/\r*$/\r/' "$1" >"$2"; }
 
+# windows_readme OUT [NAME=VALUE...]: the Windows row's README, as Windows
+# text, from doc/README.windows.txt, its example what the row's program
+# printed ($work/ROW/printed), its lines chosen by the VALUEs.
+windows_readme() {
+	local out=$1 dir=$work/${row[name]}
+	shift
+	readme "$source/doc/README.windows.txt" "$out.unix" BUILD="$((row[digits] * 4))-bit (${row[name]#windows-})" \
+		DOWNLOAD="$download" DIGITS="${row[digits]}" EXAMPLE="$(indented "$(<"$dir/printed")")" "$@"
+	dos_text "$out.unix" "$out"
+	rm "$out.unix"
+}
+
 # relocations PROGRAM: what the README says of the dynamic program's
 # relocations, read from its segments, as NAME=VALUEs: RELRO=whole where the
 # addresses that the loader binds (the relocations that name a symbol) all lie

@@ -3,7 +3,7 @@
 # shellcheck shell=bash
 # The file: byteorder-@VERSION@-@NAME@.msi
 # Shown as: MSI
-# Get it (2): A school or lab: Windows PCs that IT installs on | `byteorder-@VERSION@-windows-x86.msi` | `msiexec /i byteorder-@VERSION@-windows-x86.msi /qn`, then `byteorder` in a new console
+# Get it (2): A school's Windows PCs | `byteorder-@VERSION@-windows-x86.msi` | `msiexec /i byteorder-@VERSION@-windows-x86.msi /qn`, then `byteorder` in a new console
 # A Windows Installer package of the row's signed program, its README and
 # licence, which installs per machine, puts its folder on the system PATH
 # and adds a Start-menu entry (tools/msi). tools/release runs this for each
@@ -17,10 +17,7 @@ root=${BYTEORDER_DEBIAN_ROOT:-}/msi
 [[ -n ${BYTEORDER_DEBIAN_ROOT:-} && -d $root ]] || fail "an MSI needs BYTEORDER_DEBIAN_ROOT, in which tools/debian-root made msi"
 mkdir "$dir/msi"
 cp "$zipped/byteorder.exe" "$zipped/LICENSE.txt" "$dir/msi/"
-printed=$(indented "$(<"$dir/printed")")
-readme "$source/doc/README.windows.txt" "$dir/msi/README.unix" BUILD="$((row[digits] * 4))-bit (${row[name]#windows-})" \
-	KIND=msi WHAT=installer DOWNLOAD="$download" DIGITS="${row[digits]}" EXAMPLE="$printed"
-dos_text "$dir/msi/README.unix" "$dir/msi/README.txt"
+windows_readme "$dir/msi/README.txt" KIND=msi WHAT=installer
 quiet "$source/tools/msi" "$root" "$dir/msi" "$version" "${row[name]#windows-}" "$homepage" "$dir/$download"
 authenticode "$dir/$download"
 keep "$dir/$download" "$download"

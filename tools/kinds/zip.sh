@@ -24,10 +24,7 @@ say "${row[name]}: its signature adds $(($(stat -c %s "$dir/$folder/byteorder.ex
 # Under Wine, in WINEPREFIX, or else in a prefix of the row's own.
 (cd "$dir/$folder" && example PATH=/usr/bin:/bin HOME="$dir" WINEDEBUG=-all \
 	WINEPREFIX="${WINEPREFIX:-$dir/wine}" "$(command -v "${row[emulator]}")" ./byteorder.exe) >"$dir/printed"
-printed=$(indented "$(<"$dir/printed")")
-readme "$source/doc/README.windows.txt" "$dir/README.txt" BUILD="$((row[digits] * 4))-bit (${row[name]#windows-})" \
-	KIND=zip WHAT=zip DOWNLOAD="$download" FOLDER="$folder" DIGITS="${row[digits]}" EXAMPLE="$printed"
-dos_text "$dir/README.txt" "$dir/$folder/README.txt"
+windows_readme "$dir/$folder/README.txt" KIND=zip WHAT=zip FOLDER="$folder"
 licence "$dir/LICENSE.txt" "$dir/byteorder.exe.map"
 dos_text "$dir/LICENSE.txt" "$dir/$folder/LICENSE.txt"
 # A zip keeps times to two seconds, and rounds an odd one up: its entries
