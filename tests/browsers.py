@@ -242,8 +242,8 @@ def check_names(browser, config):
     places = PLACES if config.order == "big" else PLACES[::-1]
     heard = [f"address {address}, byte 0x{byte}, {place} byte" for (address, byte), place in
              zip((line.split(" : 0x") for line in report.splitlines()[3:]), places)]
-    check(browser.names("#cells li") == heard,
-          f"{browser.name}: the report's cells are heard as {browser.names('#cells li')}, not {heard}")
+    cells = browser.names("#cells li")
+    check(cells == heard, f"{browser.name}: the report's cells are heard as {cells}, not {heard}")
     tried = [name for name in browser.names("#little li, #big li") if not re.fullmatch(
         r"offset \+[0-3] from the first byte's address, byte 0x[0-9A-F]{2}, (\w+ )*significant byte", name)]
     check(not tried, f"{browser.name}: the try-it section's cells are heard as {tried}")

@@ -66,12 +66,12 @@ def make_deb(folder, homepage, maintainer, signer):
 
 
 def make_rpm(folder, homepage, maintainer, signer):
-    spec = os.path.join(folder, "byteorder.spec")
-    with open(spec, "w") as out:
+    recipe = os.path.join(folder, "byteorder.rpmbuild")
+    with open(recipe, "w") as out:
         out.write(f"Name: byteorder\nVersion: 1.0\nRelease: 1\nSummary: a self-test's package\nLicense: ISC\n"
                   f"URL: {homepage}\nPackager: {maintainer}\nBuildArch: noarch\n%description\nA self-test.\n"
                   f"%files\n%changelog\n* Fri Jan 01 2027 {signer} - 1.0-1\n- A self-test.\n")
-    made = run("rpmbuild", "--quiet", "-bb", "--define", f"_topdir {folder}/top", spec)
+    made = run("rpmbuild", "--quiet", "-bb", "--define", f"_topdir {folder}/top", recipe)
     check(made.returncode == 0, f"self-test: rpmbuild could not make an .rpm: {made.stderr[-500:]}")
     return os.path.join(folder, "top", "RPMS", "noarch", "byteorder-1.0-1.noarch.rpm")
 

@@ -46,9 +46,10 @@ def read(obj, packages):
         files = conditional(tree, [arch, "."], stem[1:], obj)
     else:
         files = search(tree, [stem + ".c", stem + ".S", stem + ".asm"], [arch, "."], obj)
+    own = f"config/{cpu_type(tree, path)}/"
     for file in files:
-        if file.startswith("config/") and file not in SHARED and not file.startswith(f"config/{cpu_type(tree, path)}/"):
-            raise Failure(f"{name(obj)}, of {cpu}: its source {file} lies outside config/{cpu_type(tree, path)}/,"
+        if file.startswith("config/") and file not in SHARED and not file.startswith(own):
+            raise Failure(f"{name(obj)}, of {cpu}: its source {file} lies outside {own},"
                           f" where libgcc's config.host keeps {cpu}'s files")
     package = packages.package(path)
     note = read_from(package[0], f"gcc-{gcc_major(obj)}")
