@@ -334,29 +334,31 @@ def check_runs(platform, emulator, program):
         report_cases(platform, emulator + ["-cpu", core, program], where=f" on {core}")
 
 
-def readme_blocks(marker):
-    """The code blocks of README.md after the comment that begins with
-    MARKER, up to the next comment or heading: each a list of its commands,
-    as a user types them."""
-    text = open(os.path.join(ROOT, "README.md")).read()
+def readme_blocks(marker, text=None):
+    """The code blocks of README.md (or of its TEXT) after the comment that
+    begins with MARKER, up to the next comment or heading: each a list of
+    its commands, as a user types them."""
+    text = text or open(os.path.join(ROOT, "README.md")).read()
     part = re.split(r"<!--|\n## ", text.split("<!-- " + marker, 1)[1].split("-->", 1)[1], maxsplit=1)[0]
     return [[line.strip() for line in block.splitlines()]
             for block in re.findall(r"^ *```\n(.*?)^ *```$", part, re.M | re.S)]
 
 
-def get_it_row(kind):
-    """The cells of the README's first table's row that KIND's maker gives
-    it: the system, its file and how to install and run it."""
-    text = open(os.path.join(ROOT, "README.md")).read()
+def get_it_row(kind, text=None):
+    """The cells of the README's (or its TEXT's) first table's row that
+    KIND's maker gives it: the system, its file and how to install and run
+    it."""
+    text = text or open(os.path.join(ROOT, "README.md")).read()
     system = kinds()[kind].cells.split(" | ")[0]
     row = re.search(rf"^\| {re.escape(system)} \| ([^|\n]*) \| ([^|\n]*) \|$", text, re.M)
     return (system, *row.groups()) if row else (system, "", "")
 
 
-def get_it(kind, which=0):
-    """A command of the README's first table, in the row that KIND's maker
-    gives it, as a user types it: its cell's first command, or WHICH."""
-    commands = re.findall(r"`([^`]+)`", get_it_row(kind)[2])
+def get_it(kind, which=0, text=None):
+    """A command of the README's (or its TEXT's) first table, in the row
+    that KIND's maker gives it, as a user types it: its cell's first
+    command, or WHICH."""
+    commands = re.findall(r"`([^`]+)`", get_it_row(kind, text)[2])
     return commands[which] if len(commands) > which else None
 
 

@@ -45,6 +45,7 @@ import time
 import traceback
 
 import tooling  # noqa: F401 (it puts tools/ on the search path)
+import upgrade
 from checking import check, finish, skip
 from release_checks import RELEASED, changed_copy, check_checksum_command, run
 from tables import ROOT, downloads, kinds, platforms, version
@@ -280,6 +281,7 @@ class Release:
     def __init__(self, folder, roots, names, files, scratch):
         self.folder, self.roots, self.names, self.files, self._scratch = folder, roots, names, files, scratch
         self.source = None  # the build of the source archive, once it is under way
+        self.previous = None  # the previous release, made for the upgrade's checks
         self._locks, self._copies, self._guard = {}, [], threading.Lock()
 
     def scratch(self, name):
@@ -368,6 +370,7 @@ def main(folder, roots, *only):
     # The Debian packages' checks wait much on dpkg and apt: the others fill that time beside them.
     with concurrent.futures.ThreadPoolExecutor(len(os.sched_getaffinity(0)) + 5) as pool:
         release = Release(folder, roots, names, {(row, kind): file for row, kind, file in listing}, scratch)
+        release.previous = upgrade.Previous(release)
         # Each kind's checks, by its checker; the Debian packages' start first, as they take longest.
         checks = {}
         for kind in kinds():
@@ -380,6 +383,8 @@ def main(folder, roots, *only):
             timed("the refusal of a reserved domain", check_reserved_refused, release.scratch("contact")),
             timed("the signatures", check_signatures, folder, source_archive, release.scratch("signatures"), readme,
                   not only)]
+        # Last, as they wait for the previous release, which the first of them makes.
+        tasks += [timed(name, task) for name, task in upgrade.checks(release, made)]
         for task in tasks:
             try:
                 task.result()

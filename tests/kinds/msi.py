@@ -12,10 +12,13 @@ What it proves:
 - It holds the zip's program, and a README (CR LF, under 80 columns, its
   example what the program prints) and licence, which names what its SBOM
   says is linked; the SBOM holds the package's and the program's checksums.
-- README.md's first table's `msiexec /i FILE /qn`, as typed, installs it over
-  a package of a lower version, made here, leaving one entry in the list of programs, of this version: the
+- README.md's first table's `msiexec /i FILE /qn`, as typed, installs it: the
   program, README.txt and LICENSE.txt in Program Files (Program Files (x86)
   for x86), that folder on the system PATH, and a Start-menu entry.
+- It installs so over the previous release's MSI of its row, or, where that
+  release has none, over one of that release's version made here (see
+  tests/upgrade.py), leaving one entry in the list of programs, of this
+  version.
 - `byteorder`, typed in a new cmd as the README's first table says, and the
   Start-menu entry's target each give the report.
 - Its README.txt's `msiexec /x FILE /qn` leaves no file, folder, PATH entry or registry value
@@ -37,9 +40,9 @@ ARCH_FOLDERS = {"x86": "Program Files (x86)", "x64": "Program Files"}
 UNINSTALL = {"x86": r"Software\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\",
              "x64": r"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"}
 SHORTCUTS = {"x86": "byteorder.lnk", "x64": "byteorder (64-bit).lnk"}
-# A lower and a higher version than any release's: Wine reads a version's
-# major number into a signed byte's place, so that 128 and over are lower.
-OTHER_VERSIONS = ("0.1.0", "100.0.0")
+# A higher version than any release's: Wine reads a version's major number
+# into a signed byte's place, so that 128 and over are lower.
+HIGHER = "100.0.0"
 REFUSED = "A later version of byteorder is already installed."
 # Windows Installer's exit status for a failed install, 1603, as a Unix
 # process's status keeps it: its low byte.
@@ -97,11 +100,19 @@ def check_installer(release, root, platform, path, scratch, prefix, wine):
     check(re.fullmatch(r"msiexec /i \S+\.msi /qn", commands[0]) and commands[1] == commands[0].replace("/i", "/x", 1)
           and get_it("msi", 1) == "byteorder" and named in release.files.values(),
           f"the MSI's commands are {commands}, and README.md's first table's then {get_it('msi', 1)!r}")
-    older, newer = (os.path.join(scratch, f"byteorder-{v}.msi") for v in OTHER_VERSIONS)
-    for other, of in zip((older, newer), OTHER_VERSIONS):
+    # The previous release's MSI of the row, where it made one; else one of its version, made here.
+    previous = release.previous.version if release.previous.made() else "0.1.0"
+    versions = (previous, HIGHER)
+    older, newer = (os.path.join(scratch, f"byteorder-{v}.msi") for v in versions)
+    made_before = release.previous.files.get((platform.name, "msi"), "")
+    if os.path.exists(made_before):
+        older = made_before
+    for other, of in [(p, v) for p, v in zip((older, newer), versions) if p.startswith(scratch)]:
         made = run(os.path.join(ROOT, "tools", "msi"), root, contents, of, arch, "https://byteorder.invalid/", other,
                    env=dict(os.environ, SOURCE_DATE_EPOCH=str(RELEASED)))
         check(made.returncode == 0, f"{name}: a package of version {of} could not be made: {made.stderr[-500:]}")
+    print(f"release: {name} is upgraded from {'the' if older == made_before else 'a stand-in for'} {previous}'s MSI",
+          flush=True)
 
     def typed(line, package):
         """LINE, a README's msiexec command, as a user types it in the folder of
@@ -140,21 +151,21 @@ def check_installer(release, root, platform, path, scratch, prefix, wine):
     after = snapshot(prefix)
     check(after == before, f"{name}: its removal left {sorted(after - before)[:10]}, and took {sorted(before - after)[:10]}")
 
-    install(older, f"version {OTHER_VERSIONS[0]}")
-    install(path, f"over version {OTHER_VERSIONS[0]}")
-    versions = listed(prefix, arch)
-    check(versions == [version()], f"{name}: over version {OTHER_VERSIONS[0]}, the list of programs holds byteorder {versions}")
+    install(older, f"version {previous}")
+    install(path, f"over version {previous}")
+    listing = listed(prefix, arch)
+    check(listing == [version()], f"upgrade, the MSI: over version {previous}, the list of programs holds byteorder {listing}")
     held = sorted(os.listdir(folder)) if os.path.isdir(folder) else []
     check(held == ["LICENSE.txt", "README.txt", "byteorder.exe"],
-          f"{name}: over version {OTHER_VERSIONS[0]}, {folder} holds {held}")
+          f"upgrade, the MSI: over version {previous}, {folder} holds {held}")
     remove(path)
     check(snapshot(prefix) == after, f"{name}: its removal after an upgrade left what it did not after an install")
 
-    install(newer, f"version {OTHER_VERSIONS[1]}")
+    install(newer, f"version {HIGHER}")
     done = typed(commands[0], path)
-    versions = listed(prefix, arch)
-    check(done.returncode == INSTALL_FAILURE and versions == [OTHER_VERSIONS[1]],
-          f"{name}: over version {OTHER_VERSIONS[1]}, '{commands[0]}' exited {done.returncode}, and left {versions}")
+    listing = listed(prefix, arch)
+    check(done.returncode == INSTALL_FAILURE and listing == [HIGHER],
+          f"{name}: over version {HIGHER}, '{commands[0]}' exited {done.returncode}, and left {listing}")
     remove(newer)
 
 

@@ -384,6 +384,11 @@ def check_docker_containerd(release, archive, images, native, foreign):
     gives the report in a terminal and with its input at an end; the
     foreign image it names gives it under this machine's qemu, bound in."""
     root = os.path.join(release.roots, "docker")
+    with release.holding(root):
+        check_in_docker_root(release, root, archive, images, native, foreign)
+
+
+def check_in_docker_root(release, root, archive, images, native, foreign):
     with open(os.path.join(root, "etc", "docker", "daemon.json"), "w") as settings:
         settings.write('{"features": {"containerd-snapshotter": true}}\n')
     # An empty store, whatever an earlier check of the same root loaded.

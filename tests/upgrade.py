@@ -1,0 +1,443 @@
+# SPDX-FileCopyrightText: 2026 the byteorder authors
+# SPDX-License-Identifier: ISC
+"""The upgrade from the previous release, as each user makes it with their
+own tool. The previous release is the last version in VERSION's history
+before this one, made from its commit by its own tools, for this machine's
+row, and for windows-x86 where it has an MSI (which tests/kinds/msi.py
+installs this release's over).
+
+What it proves:
+- This version is later than the previous release's.
+- The .deb by apt, the .rpm by dnf and by zypper, and the Arch package by
+  pacman, each in the root that stands for its users' system: the previous
+  release's package, installed as its README typed it then, gives the
+  report.
+- This release's, installed over it as the README types it now, gives it
+  too, and the tool says that it upgrades.
+- The manual page's footer then names this version; the tool lists this
+  version alone, and verifies each file as this version's; no file of the
+  previous version is left; and the removal leaves nothing.
+- piuparts, Debian's own test, installs the previous .deb from a local
+  repository, upgrades it to this one and purges it.
+- In Debian's Docker, with its classic store, in Docker 26, with
+  containerd's, and in podman: the previous release's archive is loaded and
+  its image run as its README typed it, then this release's as the README
+  types it now. Every store names each platform's image
+  byteorder:VERSION-PLATFORM, of both releases, and containerd's also
+  each whole index as byteorder:VERSION. With the previous release's
+  images removed, this release's still runs; with its own removed, the
+  store is empty.
+"""
+
+import os
+import re
+import shutil
+import subprocess
+import threading
+
+from tables import ROOT, platforms, version
+from release_checks import SUDO, answered, check, check_get_it_typed, get_it, in_root, readme_blocks, \
+    report_cases, root_stubs, run, skip, typed_in_root, typed_step
+from kinds.deb import apt_view
+from kinds.oci import DOCKERD, LOOPBACK_ONLY, ROOTED, archive_index, podman_env, start_daemon, typed, unmount_under
+
+NATIVE = "linux-x86-64"
+
+
+def previous_release():
+    """The commit that set VERSION to the previous release's version, and that
+    version: the last in VERSION's history before this tree's own."""
+    for commit in run("git", "log", "--format=%H", "--", "VERSION", cwd=ROOT).stdout.split():
+        said = run("git", "show", f"{commit}:VERSION", cwd=ROOT).stdout.strip()
+        if said != version():
+            return commit, said
+    return None, None
+
+
+def later(new, old):
+    """Whether version NEW comes after OLD, as numbers, part by part."""
+    return [int(p) for p in new.split(".")] > [int(p) for p in old.split(".")]
+
+
+class Previous:
+    """The previous release's files for this machine's row, made from its
+    commit with its own tools; its README; and its file of each kind."""
+
+    def __init__(self, release):
+        self.commit, self.version = previous_release()
+        self.folder = release.scratch("previous")
+        self.files, self.readme, self._made, self._guard = {}, "", None, threading.Lock()
+        self._release = release
+
+    def made(self):
+        """Whether the previous release is made, making it at the first call."""
+        with self._guard:
+            if self._made is None:
+                self._made = self._make()
+            return self._made
+
+    def _make(self):
+        if not check(self.commit, "upgrade: VERSION's history holds no earlier version"):
+            return False
+        clone = os.path.join(self.folder, "byteorder")
+        subprocess.run(["git", "clone", "--quiet", "--no-checkout", ROOT, clone], check=True)
+        subprocess.run(["git", "-C", clone, "checkout", "--quiet", self.commit], check=True)
+        table = platforms(os.path.join(clone, "cmake", "platforms.txt"))
+        rows = [NATIVE] + [p.name for p in table if p.name == "windows-x86" and "msi" in p.release.split(",")]
+        env = dict(os.environ, BYTEORDER_TRIAL="yes", BYTEORDER_DEBIAN_ROOT=self._release.roots)
+        made = run(os.path.join(clone, "tools", "release"), os.path.join(self.folder, "dist"), *rows, env=env)
+        if not check(made.returncode == 0, f"upgrade: release {self.version}, made from {self.commit} by its own tools,"
+                     f" failed: {made.stdout[-1500:]}{made.stderr[-1500:]}"):
+            return False
+        listing = run(os.path.join(clone, "tools", "platforms"), "downloads").stdout.split("\n")
+        self.files = {(row, kind): os.path.join(self.folder, "dist", file)
+                      for row, kind, file in (line.split() for line in listing if line) if row in rows + ["-"]}
+        self.readme = open(os.path.join(clone, "README.md")).read()
+        print(f"release: the previous release, {self.version}, made from {self.commit} for {' and '.join(rows)}", flush=True)
+        return True
+
+    def file(self, kind, row=NATIVE):
+        """The previous release's file of KIND for ROW, or None, said as a skip."""
+        path = self.files.get((row, kind), self.files.get(("-", kind)))
+        if path and os.path.exists(path):
+            return path
+        skip(f"upgrade: the previous release, {self.version}, has no {kind} for {row}: nothing to upgrade from")
+        return None
+
+
+def checks(release, made):
+    """The upgrade's checks, as (name, task), for the kinds of this
+    machine's row that MADE, (row, kind, file) each, holds."""
+    native = next(p for p in platforms() if p.name == NATIVE)
+    files = {kind: os.path.join(release.folder, file) for row, kind, file in made if row in (NATIVE, "-")}
+
+    def task(kind, function, *arguments):
+        def upgrade():
+            if release.previous.made():
+                old = release.previous.file(kind)
+                if old:
+                    function(release, old, files[kind], native, *arguments)
+        tool = arguments[0] if arguments else {"deb": "apt"}.get(kind, kind)
+        return (f"the upgrade of the {kind} from {release.previous.version}, by {tool}", upgrade)
+    tasks = [task("deb", upgrade_deb)] if "deb" in files else []
+    tasks += [task("rpm", upgrade_rpm, tool) for tool in ("dnf", "zypper") if "rpm" in files]
+    tasks += [task("pacman", upgrade_pacman)] if "pacman" in files else []
+    tasks += [task("oci", upgrade_images, store) for store in STORES] if "oci" in files else []
+    return tasks
+
+
+def recording(step_by, said):
+    """STEP_BY, which also keeps what each step said in SAID."""
+    def step(command):
+        status, text = step_by(command)
+        said.append(text)
+        return status, text
+    return step
+
+
+def footer(page):
+    """The last line of the manual page PAGE, as man shows it."""
+    shown = run("man", "-l", page, env=dict(os.environ, MANWIDTH="80")).stdout.strip().splitlines()
+    return shown[-1].strip() if shown else ""
+
+
+def check_upgrade(label, old, new, install, listed, upgrading, verify, remove, root, files):
+    """The upgrade by the tool of LABEL: INSTALL(version, file) installs
+    each file as its README types it, and returns what its steps said;
+    this one's says UPGRADING (a pattern) of OLD to NEW. LISTED() gives the
+    versions the tool lists; VERIFY() whether each file is this version's;
+    REMOVE() removes it. FILES: the paths the packages install, below ROOT."""
+    label = f"upgrade, {label}"
+    check(later(new[0], old[0]), f"{label}: this version, {new[0]}, is not later than the previous release's {old[0]}")
+    install(old)
+    if not check(listed() == [old[1]], f"{label}: {old[1]}, as README.md typed it then, left {listed()}"):
+        return
+    said = install(new)
+    check(re.search(upgrading, "".join(said)), f"{label}: the install of {new[1]} over {old[1]} did not say it upgrades"
+          f" ({upgrading}): {''.join(said)[-1200:]!r}")
+    check(listed() == [new[1]], f"{label}: over {old[1]}, the tool lists {listed()}, not {new[1]} alone")
+    page = os.path.join(root, "usr/share/man/man1/byteorder.1.gz")
+    check(os.path.exists(page) and footer(page).startswith(f"byteorder {new[0]}"),
+          f"{label}: the manual page's footer is {footer(page) if os.path.exists(page) else 'not there'!r}")
+    check(verify(), f"{label}: a file is not this version's, or the previous version's is left")
+    remove()
+    left = [f for f in files if os.path.lexists(root + f)]
+    check(not listed() and not left, f"{label}: the removal left {listed() or left}")
+
+
+def contents(package):
+    """The files a package holds, by bsdtar, which reads each kind."""
+    entries = run("bsdtar", "-tf", package).stdout.split()
+    return sorted("/" + e.lstrip("./") for e in entries if e.startswith(("usr/", "./usr/")) and not e.endswith("/"))
+
+
+def upgrade_deb(release, old, new, platform):
+    """apt, in the Debian 13 root, over the previous release's .deb; then
+    piuparts, its install, upgrade and purge test."""
+    root = release.root("13")
+    with release.holding(root):
+        folder = os.path.join(root, "tmp", "upgrade")
+        shutil.rmtree(folder, ignore_errors=True)
+        os.makedirs(folder)
+        for package in (old, new):
+            shutil.copy(package, folder)
+        root_stubs(root, sudo=SUDO)
+        view = apt_view(root, platform.debian)
+        said = []
+
+        def install(which):
+            command = get_it("deb", text=release.previous.readme if which is olds else None)
+            named = command.partition(" && ")[0].split("./")[-1]
+            check(named == os.path.basename(which[2]), f"upgrade, .deb: README.md's command for {which[0]} names {named}")
+            check_get_it_typed(command, typed_in_root(root, "/tmp/upgrade", view), platform, where=f" ({which[0]})",
+                               step_by=recording(typed_step, said))
+            return said[-1:]
+
+        def listed():
+            shown = in_root(root, "dpkg-query", "-W", "-f=${Version} ${db:Status-Abbrev}\n", "byteorder").stdout
+            return [line.split()[0] for line in shown.splitlines() if line.split()[1:] == ["ii"]]
+
+        def verify():
+            checked = in_root(root, "dpkg", "--verify", "byteorder")
+            files = [f for f in in_root(root, "dpkg", "-L", "byteorder").stdout.split() if os.path.isfile(root + f)]
+            return checked.returncode == 0 and not checked.stdout and sorted(files) == deb_files(new)
+
+        def remove():
+            in_root(root, view, "apt-get", "purge", "-y", "-q", "byteorder")
+        olds = (release.previous.version, f"{release.previous.version}-1", old)
+        try:
+            check_upgrade(".deb by apt", olds, (version(), f"{version()}-1", new), install, listed,
+                          rf"Unpacking byteorder \({re.escape(version())}-1\) over \({re.escape(olds[1])}\)",
+                          verify, remove, root, deb_files(old) + deb_files(new) + ["/usr/share/doc/byteorder"])
+        finally:
+            remove()
+            os.remove(os.path.join(root, "usr", "local", "bin", "sudo"))
+            shutil.rmtree(folder)
+        check_piuparts(release, root, view, old, new)
+
+
+def deb_files(package):
+    return sorted(line.split()[-1].lstrip(".") for line in run("dpkg-deb", "-c", package).stdout.splitlines()
+                  if not line.startswith("d"))
+
+
+def check_piuparts(release, root, view, old, new):
+    """piuparts, in a copy of the Debian ROOT whose apt sees its own
+    architecture alone (VIEW), as a user's does, with OLD in a local
+    repository: it installs OLD from the repository, upgrades it to NEW and
+    purges it. (Its install and purge test of NEW alone is the deb kind's.)"""
+    repository = release.scratch("piuparts-repository")
+    os.makedirs(repository)
+    shutil.copy(old, repository)
+    with open(os.path.join(repository, "Packages"), "w") as index:
+        subprocess.run(["dpkg-scanpackages", ".", "/dev/null"], cwd=repository, stdout=index,
+                       stderr=subprocess.DEVNULL, check=True)
+    codename = re.search(r"^VERSION_CODENAME=(\w+)$", open(os.path.join(root, "etc", "os-release")).read(), re.M).group(1)
+    tested = run("env", view, "piuparts", "--existing-chroot", root, "--distribution", codename, "--bindmount", repository,
+                 "--extra-repo", f"deb [trusted=yes] file://{repository} ./", "--no-eatmydata", "--no-install-purge-test", new)
+    passed = "PASS: Installation, upgrade and purging tests." in tested.stdout + tested.stderr
+    check(tested.returncode == 0 and passed, f"upgrade, .deb: piuparts said {(tested.stdout + tested.stderr)[-2000:]}")
+
+
+# Where each root's rpm database lies: dnf's where Debian's rpm library keeps
+# it, zypper's where openSUSE's does.
+DATABASES = {"dnf": "/root/.rpmdb", "zypper": "/var/lib/rpm"}
+
+
+def upgrade_rpm(release, old, new, platform, tool):
+    """dnf or zypper, in the root that stands for Fedora or openSUSE, over
+    the previous release's .rpm; zypper's root takes KEYS first, by the
+    README's command then."""
+    root = os.path.join(release.roots, tool)
+    which = {"dnf": 0, "zypper": 1}[tool]
+    with release.holding(root):
+        stubs = {"sudo": SUDO}
+        if tool == "zypper":
+            stubs["rpm"] = 'exec /usr/bin/rpm --dbpath /var/lib/rpm "$@"'
+        root_stubs(root, **stubs)
+        folder = os.path.join(root, "tmp", "upgrade")
+        shutil.rmtree(folder, ignore_errors=True)
+        os.makedirs(folder)
+        for package in (old, new, os.path.join(release.folder, "KEYS")):
+            shutil.copy(package, folder)
+        type_in = typed_in_root(root, "/tmp/upgrade")
+        if tool == "zypper":
+            imported = run(*type_in(readme_blocks("tests/kinds/rpm.py runs", release.previous.readme)[0][0]))
+            check(imported.returncode == 0, f"upgrade, .rpm by zypper: the import of KEYS said {imported.stderr!r}")
+        said = []
+
+        def install(which_file):
+            command = get_it("rpm", which, release.previous.readme if which_file[2] == old else None)
+            check_get_it_typed(command, type_in, platform, where=f" by {tool} ({which_file[0]})",
+                               step_by=recording(lambda typed: answered(typed, answer=b"y" if tool == "dnf" else b""), said))
+            return said[-1:]
+
+        rpm = ["rpm", "--root", root, "--dbpath", DATABASES[tool]]
+
+        def listed():
+            shown = run(*rpm, "-q", "--queryformat", "%{VERSION}-%{RELEASE}\n", "byteorder")
+            return shown.stdout.split() if shown.returncode == 0 else []
+
+        def verify():
+            checked = run(*rpm, "-V", "byteorder")
+            files = run(*rpm, "-ql", "byteorder").stdout.split()
+            return checked.returncode == 0 and sorted(files) == contents(new)
+
+        def remove():
+            in_root(root, tool, *(["--assumeyes", "remove"] if tool == "dnf" else ["--non-interactive", "remove"]),
+                    "byteorder")
+        upgrading = {"dnf": r"Upgrading:", "zypper": r"The following package is going to be upgraded:"}[tool]
+        try:
+            remove()
+            check_upgrade(f".rpm by {tool}", (release.previous.version, f"{release.previous.version}-1", old),
+                          (version(), f"{version()}-1", new), install, listed, upgrading, verify, remove, root,
+                          contents(old) + contents(new))
+        finally:
+            remove()
+            shutil.rmtree(folder)
+
+
+def upgrade_pacman(release, old, new, platform):
+    """pacman, in the root that stands for Arch Linux, its keyring made as
+    Arch makes it and the README's pacman-key commands then run, over the
+    previous release's package."""
+    root = os.path.join(release.roots, "pacman")
+    with release.holding(root):
+        folder = os.path.join(root, "tmp", "upgrade")
+        shutil.rmtree(folder, ignore_errors=True)
+        os.makedirs(folder)
+        for package in (old, old + ".sig", new, new + ".sig", os.path.join(release.folder, "KEYS")):
+            shutil.copy(package, folder)
+        root_stubs(root, sudo=SUDO)
+        with open(os.path.join(root, "etc", "mtab"), "w") as mounts:
+            mounts.write("/dev/root / ext4 rw 0 0\n")
+        shutil.rmtree(os.path.join(root, "etc", "pacman.d", "gnupg"), ignore_errors=True)
+        type_in = typed_in_root(root, "/tmp/upgrade")
+        made = [run(*type_in(line)) for line in ["pacman-key --init"] +
+                readme_blocks("tests/kinds/pacman.py runs", release.previous.readme)[0][:2]]
+        check(all(m.returncode == 0 for m in made), f"upgrade, pacman: the keyring: {[m.stderr[-300:] for m in made]}")
+        said = []
+
+        def install(which):
+            command = get_it("pacman", text=release.previous.readme if which[2] == old else None)
+            check_get_it_typed(command, type_in, platform, where=f" by pacman ({which[0]})",
+                               step_by=recording(answered, said))
+            return said[-1:]
+
+        def listed():
+            shown = in_root(root, "pacman", "-Q", "byteorder")
+            return [line.split()[1] for line in shown.stdout.splitlines()] if shown.returncode == 0 else []
+
+        def verify():
+            checked = in_root(root, "pacman", "-Qkk", "byteorder")
+            files = [f for f in in_root(root, "pacman", "-Qlq", "byteorder").stdout.split() if not f.endswith("/")]
+            return checked.returncode == 0 and re.search(r"\b0 altered files", checked.stdout) and \
+                sorted(files) == contents(new)
+
+        def remove():
+            in_root(root, "pacman", "-R", "--noconfirm", "byteorder")
+        try:
+            remove()
+            check_upgrade("pacman", (release.previous.version, f"{release.previous.version}-1", old),
+                          (version(), f"{version()}-1", new), install, listed, r"upgrading byteorder", verify, remove, root,
+                          contents(old) + contents(new))
+        finally:
+            remove()
+            shutil.rmtree(folder)
+
+
+def image_names(archive, store):
+    """The names that STORE gives the images of ARCHIVE: each platform's,
+    as the index names it, and the index's, where the store holds one."""
+    index = archive_index(archive)["manifests"]
+    names = [m["annotations"]["io.containerd.image.name"].split("/")[-1] for m in index]
+    return sorted(names if store == "containerd" else [n for n in names if "-" in n.split(":")[1]])
+
+
+STORES = ("docker", "containerd", "podman")
+
+
+class Store:
+    """An image store as its users have it, with both archives in the folder
+    where its commands are typed: Debian's Docker, whose classic store keeps
+    one platform a name; Debian 13's Docker 26, with containerd's store; or
+    podman. Each daemon runs in a network namespace of loopback alone."""
+
+    def __init__(self, release, store, archives):
+        self.store, self.daemon, self.root = store, None, None
+        self.scratch = release.scratch(f"upgrade-{store}")
+        os.makedirs(os.path.join(self.scratch, "tmp"))
+        if store == "containerd":
+            self.root = os.path.join(release.roots, "docker")
+            self.lock = release.holding(self.root)
+            self.lock.acquire()
+            with open(os.path.join(self.root, "etc", "docker", "daemon.json"), "w") as settings:
+                settings.write('{"features": {"containerd-snapshotter": true}}\n')
+            for folder in ("tmp/upgrade", "var/lib/docker", "var/lib/containerd"):
+                shutil.rmtree(os.path.join(self.root, folder), ignore_errors=True)
+            self.folder = os.path.join(self.root, "tmp", "upgrade")
+            self.typed = typed_in_root(self.root, "/tmp/upgrade", "DOCKER_HOST=unix:///tmp/docker.sock")
+            command = LOOPBACK_ONLY + ["sh", "-c", ROOTED, "sh", self.root, "dockerd", "--host", "unix:///tmp/docker.sock",
+                                       "--storage-driver", "native", *DOCKERD]
+        else:
+            self.folder = os.path.join(self.scratch, "files")
+            settings = podman_env(self.scratch) if store == "podman" else {"DOCKER_HOST": f"unix://{self.scratch}/docker.sock"}
+            self.typed = lambda line: typed(settings, f'cd "{self.folder}" && {line}')
+            command = LOOPBACK_ONLY + ["dockerd", "--host", settings.get("DOCKER_HOST", ""), "--data-root",
+                                       f"{self.scratch}/data", "--exec-root", f"{self.scratch}/exec", "--pidfile",
+                                       f"{self.scratch}/dockerd.pid", "--storage-driver", "vfs", *DOCKERD]
+        os.makedirs(self.folder)
+        for archive in archives:
+            os.link(archive, os.path.join(self.folder, os.path.basename(archive)))
+        if store != "podman":
+            self.daemon = start_daemon(command, self.typed("docker version"), {}, os.path.join(self.scratch, "dockerd.log"))
+
+    def engine(self, line):
+        """LINE, a README's docker command, as the store's users type it."""
+        return line.replace("docker ", "podman ") if self.store == "podman" else line
+
+    def names(self):
+        """The names of the images the store holds, less its registry's."""
+        shown = run(*self.typed(self.engine("docker images --format '{{.Repository}}:{{.Tag}}'"))).stdout.split()
+        return sorted(re.sub(r"^(localhost|docker\.io/library)/", "", name) for name in shown)
+
+    def close(self):
+        if self.daemon:
+            self.daemon.terminate()
+            self.daemon.wait(60)
+        unmount_under(self.scratch)
+        if self.root:
+            shutil.rmtree(self.folder, ignore_errors=True)
+            self.lock.release()
+
+
+def upgrade_images(release, old, new, platform, store):
+    """The previous release's archive loaded and its image run as README.md
+    typed it then, then this release's as it types it now, in STORE: the
+    store names both releases' images as their indexes do, each platform's,
+    and the whole index's where the store holds one; the previous
+    release's removed, this one's run; then removed, the store is empty."""
+    label = f"upgrade, the images in {store}"
+    check(later(version(), release.previous.version),
+          f"{label}: this version, {version()}, is not later than the previous release's {release.previous.version}")
+    held = Store(release, store, [old, new])
+    try:
+        if store != "podman" and not held.daemon:
+            return
+        for archive, text in ((old, release.previous.readme), (new, None)):
+            command = held.engine(get_it("oci", text=text) or "")
+            check(os.path.basename(archive) in command, f"{label}: README.md's command {command!r} names no {archive}")
+            check_get_it_typed(command, held.typed, platform, "terminal", f" in {store} ({os.path.basename(archive)})")
+        olds, news = image_names(old, store), image_names(new, store)
+        check(held.names() == sorted(olds + news), f"{label}: the store names {held.names()}, not {olds + news}")
+        removed = run(*held.typed(held.engine("docker rmi " + " ".join(olds))))
+        check(removed.returncode == 0 and held.names() == news,
+              f"{label}: with {olds} removed, the store names {held.names()} ({removed.stderr.strip()!r})")
+        native = next(n for n in news if n.endswith(f"-{platform.oci}"))
+        report_cases(platform, held.typed(held.engine(f"docker run --rm {native}")), ["input-at-end"],
+                     f" in {store}, the previous release's images removed")
+        removed = run(*held.typed(held.engine("docker rmi " + " ".join(news))))
+        left = run(*held.typed(held.engine("docker images --all --quiet"))).stdout.split()
+        check(removed.returncode == 0 and not left, f"{label}: the removal left {left} ({removed.stderr.strip()!r})")
+    finally:
+        held.close()
