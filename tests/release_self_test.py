@@ -17,6 +17,7 @@ import types
 import checking
 import release_checks
 import release_test
+import upgrade
 from kinds import deb, oci, pacman
 from tables import ROOT
 from checking import check
@@ -240,6 +241,40 @@ def check_processor_folders():
               f"self-test: the licence reader, with aarch64's libgcc folder {table.libgcc!r}, said {said!r}")
 
 
+# VERSION's history, oldest first, and the previous release it gives: the
+# one before the last version, whatever came between, and whether the last
+# is later, by numbers.
+HISTORIES = [
+    (["1.2.0", "1.3.0", "1.4.0"], "1.3.0", True),
+    (["1.2.0", "1.3.0", "1.3.0", "1.2.9"], "1.3.0", False),
+    (["1.2.0", "1.9.0", "1.10.0"], "1.9.0", True),
+    (["1.2.0", "1.3.0", "1.3.0"], "1.2.0", True),
+]
+
+
+def check_previous_release(scratch):
+    """The upgrade's previous release, by VERSION's history in a repository
+    made here, and its rule that this version must be later."""
+    for number, (history, previous, later) in enumerate(HISTORIES):
+        tree = os.path.join(scratch, f"history-{number}")
+        subprocess.run(["git", "init", "--quiet", tree], check=True)
+        commits = []
+        for step, said in enumerate(history):
+            with open(os.path.join(tree, "VERSION"), "w") as file:
+                file.write(f"{said}\n")
+            with open(os.path.join(tree, "step"), "w") as file:
+                file.write(f"{step}\n")
+            git = ["git", "-C", tree, "-c", "user.name=self-test", "-c", "user.email=self-test@byteorder.invalid"]
+            subprocess.run([*git, "add", "."], check=True)
+            subprocess.run([*git, "commit", "--quiet", "-m", f"step {step}"], check=True)
+            commits.append(run("git", "-C", tree, "rev-parse", "HEAD").stdout.strip())
+        found = upgrade.previous_release(tree)
+        setter = commits[max(i for i, v in enumerate(history) if v == previous and history[i - 1] != v)]
+        check(found == (setter, previous) and upgrade.later(history[-1], previous) == later,
+              f"self-test: VERSION's history {history} gives the previous release {found}, not {previous} of {setter};"
+              f" {history[-1]} after it is {'not ' if later else ''}later")
+
+
 def check_skip_counted():
     """A skip is counted, and shown with its reason, in the closing lines."""
     saved = (checking.count, list(checking.failures), list(checking.skipped))
@@ -259,6 +294,7 @@ def main():
         check_signature_cases(scratch)
         check_readme_names(scratch)
         check_processor_folders()
+        check_previous_release(scratch)
         check_skip_counted()
     finally:
         subprocess.run(["rm", "-rf", scratch], check=True)

@@ -44,12 +44,13 @@ from kinds.oci import DOCKERD, LOOPBACK_ONLY, ROOTED, archive_index, podman_env,
 NATIVE = "linux-x86-64"
 
 
-def previous_release():
+def previous_release(tree=ROOT):
     """The commit that set VERSION to the previous release's version, and that
-    version: the last in VERSION's history before this tree's own."""
-    for commit in run("git", "log", "--format=%H", "--", "VERSION", cwd=ROOT).stdout.split():
-        said = run("git", "show", f"{commit}:VERSION", cwd=ROOT).stdout.strip()
-        if said != version():
+    version: the last in VERSION's history before the TREE's own."""
+    own = open(os.path.join(tree, "VERSION")).read().strip()
+    for commit in run("git", "log", "--format=%H", "--", "VERSION", cwd=tree).stdout.split():
+        said = run("git", "show", f"{commit}:VERSION", cwd=tree).stdout.strip()
+        if said != own:
             return commit, said
     return None, None
 
