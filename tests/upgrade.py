@@ -39,6 +39,7 @@ from tables import ROOT, platforms, version
 from release_checks import SUDO, answered, check, check_get_it_typed, get_it, in_root, readme_blocks, \
     report_cases, root_stubs, run, skip, typed_in_root, typed_step
 from kinds.deb import apt_view
+from kinds.pacman import stop_agent
 from kinds.oci import DOCKERD, LOOPBACK_ONLY, ROOTED, archive_index, podman_env, start_daemon, typed, unmount_under
 
 NATIVE = "linux-x86-64"
@@ -344,6 +345,7 @@ def upgrade_pacman(release, old, new, platform):
                           contents(old) + contents(new))
         finally:
             remove()
+            stop_agent(root)
             shutil.rmtree(folder)
 
 

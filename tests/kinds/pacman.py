@@ -84,6 +84,12 @@ def check_get_it(release, package, platform):
         check(trusted.returncode == 0, f"README.md: '{line}' said {trusted.stdout + trusted.stderr!r} in pacman's root")
     check_get_it_typed(get_it("pacman"), typed, platform, where=" in pacman's root", step_by=answered)
     in_root(root, "pacman", "-R", "--noconfirm", "byteorder")
+    stop_agent(root)
+
+
+def stop_agent(root):
+    """Ends the gpg-agent that pacman-key started for the keyring of ROOT."""
+    in_root(root, "gpgconf", "--homedir", "/etc/pacman.d/gnupg", "--kill", "all")
 
 
 def check_package(release, package, platform, named):
