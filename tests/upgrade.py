@@ -144,11 +144,12 @@ def footer(page):
 
 
 def check_upgrade(label, old, new, install, listed, upgrading, verify, remove, root, files):
-    """The upgrade by the tool of LABEL: INSTALL(version, file) installs
-    each file as its README types it, and returns what its steps said;
-    this one's says UPGRADING (a pattern) of OLD to NEW. LISTED() gives the
-    versions the tool lists; VERIFY() whether each file is this version's;
-    REMOVE() removes it. FILES: the paths the packages install, below ROOT."""
+    """The upgrade by the tool of LABEL from OLD to NEW, each (version, the
+    package's version, its file): INSTALL(OLD or NEW) installs the file as
+    its README types it, and returns what the install said, which for NEW
+    matches UPGRADING. LISTED() gives the versions the tool lists; VERIFY()
+    whether each installed file is NEW's, by the tool; REMOVE() removes it.
+    FILES: the paths that OLD's package and NEW's install, below ROOT."""
     label = f"upgrade, {label}"
     check(later(new[0], old[0]), f"{label}: this version, {new[0]}, is not later than the previous release's {old[0]}")
     install(old)
@@ -161,9 +162,10 @@ def check_upgrade(label, old, new, install, listed, upgrading, verify, remove, r
     page = os.path.join(root, "usr/share/man/man1/byteorder.1.gz")
     check(os.path.exists(page) and footer(page).startswith(f"byteorder {new[0]}"),
           f"{label}: the manual page's footer is {footer(page) if os.path.exists(page) else 'not there'!r}")
-    check(verify(), f"{label}: a file is not this version's, or the previous version's is left")
+    stale = [f for f in files[0] if f not in files[1] and os.path.lexists(root + f)]
+    check(verify() and not stale, f"{label}: a file is not this version's, or the previous version's {stale} is left")
     remove()
-    left = [f for f in files if os.path.lexists(root + f)]
+    left = [f for f in files[0] + files[1] if os.path.lexists(root + f)]
     check(not listed() and not left, f"{label}: the removal left {listed() or left}")
 
 
@@ -188,7 +190,7 @@ def upgrade_deb(release, old, new, platform):
         said = []
 
         def install(which):
-            command = get_it("deb", text=release.previous.readme if which is olds else None)
+            command = get_it("deb", text=release.previous.readme if which[2] == old else None)
             named = command.partition(" && ")[0].split("./")[-1]
             check(named == os.path.basename(which[2]), f"upgrade, .deb: README.md's command for {which[0]} names {named}")
             check_get_it_typed(command, typed_in_root(root, "/tmp/upgrade", view), platform, where=f" ({which[0]})",
@@ -210,7 +212,7 @@ def upgrade_deb(release, old, new, platform):
         try:
             check_upgrade(".deb by apt", olds, (version(), f"{version()}-1", new), install, listed,
                           rf"Unpacking byteorder \({re.escape(version())}-1\) over \({re.escape(olds[1])}\)",
-                          verify, remove, root, deb_files(old) + deb_files(new) + ["/usr/share/doc/byteorder"])
+                          verify, remove, root, (deb_files(old), deb_files(new) + ["/usr/share/doc/byteorder"]))
         finally:
             remove()
             os.remove(os.path.join(root, "usr", "local", "bin", "sudo"))
@@ -293,7 +295,7 @@ def upgrade_rpm(release, old, new, platform, tool):
             remove()
             check_upgrade(f".rpm by {tool}", (release.previous.version, f"{release.previous.version}-1", old),
                           (version(), f"{version()}-1", new), install, listed, upgrading, verify, remove, root,
-                          contents(old) + contents(new))
+                          (contents(old), contents(new)))
         finally:
             remove()
             shutil.rmtree(folder)
@@ -342,7 +344,7 @@ def upgrade_pacman(release, old, new, platform):
             remove()
             check_upgrade("pacman", (release.previous.version, f"{release.previous.version}-1", old),
                           (version(), f"{version()}-1", new), install, listed, r"upgrading byteorder", verify, remove, root,
-                          contents(old) + contents(new))
+                          (contents(old), contents(new)))
         finally:
             remove()
             stop_agent(root)
