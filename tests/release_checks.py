@@ -246,7 +246,9 @@ def check_readme(label, text, newline, names, platform, intro):
           f"{label}: its lines do not all end in {newline!r}")
     long = [line for line in lines if len(line) > README_COLUMNS]
     check(not long, f"{label}: lines over {README_COLUMNS} columns: {long[:3]}")
-    named = set(re.findall(r"\b[A-Za-z][\w.-]*\.(?:exe|txt|zip|tar\.gz|1)\b|\bSHA256SUMS\b|\bLICENSE\b", text.decode()))
+    # A name ends where no word goes on: byteorder-1.4.1-windows-x86 names no manual page.
+    named = set(re.findall(r"\b[A-Za-z][\w.-]*\.(?:exe|txt|zip|tar\.gz|1)(?![\w-])|\bSHA256SUMS\b|\bLICENSE\b",
+                           text.decode()))
     check(named <= names, f"{label}: names {sorted(named - names)}, which the download does not hold")
     check(re.search(rb"@[A-Z_]+@", text) is None, f"{label}: a placeholder is left")
 

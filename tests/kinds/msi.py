@@ -111,8 +111,8 @@ def check_installer(release, root, platform, path, scratch, prefix, wine):
         made = run(os.path.join(ROOT, "tools", "msi"), root, contents, of, arch, "https://byteorder.invalid/", other,
                    env=dict(os.environ, SOURCE_DATE_EPOCH=str(RELEASED)))
         check(made.returncode == 0, f"{name}: a package of version {of} could not be made: {made.stderr[-500:]}")
-    print(f"release: {name} is upgraded from {'the' if older == made_before else 'a stand-in for'} {previous}'s MSI",
-          flush=True)
+    made_here = "" if older == made_before else ", in an MSI made here"
+    print(f"release: {name} is upgraded from release {previous}{made_here}", flush=True)
 
     def typed(line, package):
         """LINE, a README's msiexec command, as a user types it in the folder of
