@@ -29,18 +29,21 @@ What it proves:
   store is empty.
 """
 
+import collections
+import contextlib
 import os
 import re
 import shutil
 import subprocess
 import threading
+import types
 
 from tables import ROOT, platforms, version
 from release_checks import SUDO, answered, check, check_get_it_typed, get_it, in_root, readme_blocks, \
-    report_cases, root_stubs, run, skip, typed_in_root, typed_step
-from kinds.deb import apt_view
+    report_cases, root_folder, root_stubs, run, skip, typed_in_root, typed_step
+from kinds.deb import apt_view, deb_files
 from kinds.pacman import stop_agent
-from kinds.oci import DOCKERD, LOOPBACK_ONLY, ROOTED, archive_index, podman_env, start_daemon, typed, unmount_under
+from kinds.oci import archive_index, classic_docker, containerd_docker, podman_env, typed, unmount_under
 
 NATIVE = "linux-x86-64"
 
@@ -69,7 +72,7 @@ class Previous:
         self.commit, self.version = previous_release()
         self.folder = release.scratch("previous")
         self.files, self.readme, self._made, self._guard = {}, "", None, threading.Lock()
-        self._release = release
+        self._roots = release.roots
 
     def made(self):
         """Whether the previous release is made, making it at the first call."""
@@ -86,14 +89,14 @@ class Previous:
         subprocess.run(["git", "-C", clone, "checkout", "--quiet", self.commit], check=True)
         table = platforms(os.path.join(clone, "cmake", "platforms.txt"))
         rows = [NATIVE] + [p.name for p in table if p.name == "windows-x86" and "msi" in p.release.split(",")]
-        env = dict(os.environ, BYTEORDER_TRIAL="yes", BYTEORDER_DEBIAN_ROOT=self._release.roots)
+        env = dict(os.environ, BYTEORDER_TRIAL="yes", BYTEORDER_DEBIAN_ROOT=self._roots)
         made = run(os.path.join(clone, "tools", "release"), os.path.join(self.folder, "dist"), *rows, env=env)
         if not check(made.returncode == 0, f"upgrade: release {self.version}, made from {self.commit} by its own tools,"
                      f" failed: {made.stdout[-1500:]}{made.stderr[-1500:]}"):
             return False
-        listing = run(os.path.join(clone, "tools", "platforms"), "downloads").stdout.split("\n")
+        listing = run(os.path.join(clone, "tools", "platforms"), "downloads").stdout.splitlines()
         self.files = {(row, kind): os.path.join(self.folder, "dist", file)
-                      for row, kind, file in (line.split() for line in listing if line) if row in rows + ["-"]}
+                      for row, kind, file in map(str.split, listing) if row in rows + ["-"]}
         self.readme = open(os.path.join(clone, "README.md")).read()
         print(f"release: the previous release, {self.version}, made from {self.commit} for {' and '.join(rows)}", flush=True)
         return True
@@ -128,6 +131,22 @@ def checks(release, made):
     return tasks
 
 
+# Each side of an upgrade: the release's version, its package's, its file, and
+# the README that types its command (None for this tree's own).
+Side = collections.namedtuple("Side", "version package file readme")
+
+
+def sides(release, old, new):
+    """The previous release's file OLD and this one's NEW, as two Sides."""
+    previous = release.previous
+    return (Side(previous.version, f"{previous.version}-1", old, previous.readme), Side(version(), f"{version()}-1", new, None))
+
+
+def check_later(label, old, new):
+    check(later(new.version, old.version),
+          f"{label}: this version, {new.version}, is not later than the previous release's {old.version}")
+
+
 def recording(step_by, said):
     """STEP_BY, which also keeps what each step said in SAID."""
     def step(command):
@@ -143,30 +162,39 @@ def footer(page):
     return shown[-1].strip() if shown else ""
 
 
-def check_upgrade(label, old, new, install, listed, upgrading, verify, remove, root, files):
-    """The upgrade by the tool of LABEL from OLD to NEW, each (version, the
-    package's version, its file): INSTALL(OLD or NEW) installs the file as
-    its README types it, and returns what the install said, which for NEW
-    matches UPGRADING. LISTED() gives the versions the tool lists; VERIFY()
-    whether each installed file is NEW's, by the tool; REMOVE() removes it.
-    FILES: the paths that OLD's package and NEW's install, below ROOT."""
+def check_upgrade(label, platform, root, old, new, tool):
+    """The upgrade from the Side OLD to NEW by the TOOL of LABEL, in ROOT:
+    tool.command(readme) is the README's command, typed by tool.typed and
+    run step by step by tool.step_by; what NEW's install says matches
+    tool.upgrading; tool.listed() gives the versions the tool lists,
+    tool.verify() whether each installed file is NEW's, by the tool, and
+    tool.remove() removes it; tool.files(file) the paths a package installs."""
     label = f"upgrade, {label}"
-    check(later(new[0], old[0]), f"{label}: this version, {new[0]}, is not later than the previous release's {old[0]}")
+    check_later(label, old, new)
+
+    def install(side):
+        command = tool.command(side.readme) or ""
+        check(os.path.basename(side.file) in command, f"{label}: README.md's command {command!r} names no {side.file}")
+        said = []
+        check_get_it_typed(command, tool.typed, platform, where=f" ({label}, {side.version})",
+                           step_by=recording(tool.step_by, said))
+        return "".join(said)
     install(old)
-    if not check(listed() == [old[1]], f"{label}: {old[1]}, as README.md typed it then, left {listed()}"):
+    if not check(tool.listed() == [old.package], f"{label}: {old.package}, as README.md typed it then, left {tool.listed()}"):
         return
     said = install(new)
-    check(re.search(upgrading, "".join(said)), f"{label}: the install of {new[1]} over {old[1]} did not say it upgrades"
-          f" ({upgrading}): {''.join(said)[-1200:]!r}")
-    check(listed() == [new[1]], f"{label}: over {old[1]}, the tool lists {listed()}, not {new[1]} alone")
+    check(re.search(tool.upgrading, said), f"{label}: the install of {new.package} over {old.package} did not say it"
+          f" upgrades ({tool.upgrading}): {said[-1200:]!r}")
+    check(tool.listed() == [new.package], f"{label}: over {old.package}, the tool lists {tool.listed()}, not {new.package} alone")
     page = os.path.join(root, "usr/share/man/man1/byteorder.1.gz")
-    check(os.path.exists(page) and footer(page).startswith(f"byteorder {new[0]}"),
+    check(os.path.exists(page) and footer(page).startswith(f"byteorder {new.version}"),
           f"{label}: the manual page's footer is {footer(page) if os.path.exists(page) else 'not there'!r}")
-    stale = [f for f in files[0] if f not in files[1] and os.path.lexists(root + f)]
-    check(verify() and not stale, f"{label}: a file is not this version's, or the previous version's {stale} is left")
-    remove()
-    left = [f for f in files[0] + files[1] if os.path.lexists(root + f)]
-    check(not listed() and not left, f"{label}: the removal left {listed() or left}")
+    olds, news = tool.files(old.file), tool.files(new.file)
+    stale = [f for f in olds if f not in news and os.path.lexists(root + f)]
+    check(tool.verify() and not stale, f"{label}: a file is not this version's, or the previous version's {stale} is left")
+    tool.remove()
+    left = [f for f in olds + news if os.path.lexists(root + f)]
+    check(not tool.listed() and not left, f"{label}: the removal left {tool.listed() or left}")
 
 
 def contents(package):
@@ -179,23 +207,12 @@ def upgrade_deb(release, old, new, platform):
     """apt, in the Debian 13 root, over the previous release's .deb; then
     piuparts, its install, upgrade and purge test."""
     root = release.root("13")
-    with release.holding(root):
-        folder = os.path.join(root, "tmp", "upgrade")
-        shutil.rmtree(folder, ignore_errors=True)
-        os.makedirs(folder)
+    old_side, new_side = sides(release, old, new)
+    with release.holding(root), root_folder(root) as (folder, inside):
         for package in (old, new):
             shutil.copy(package, folder)
         root_stubs(root, sudo=SUDO)
         view = apt_view(root, platform.debian)
-        said = []
-
-        def install(which):
-            command = get_it("deb", text=release.previous.readme if which[2] == old else None)
-            named = command.partition(" && ")[0].split("./")[-1]
-            check(named == os.path.basename(which[2]), f"upgrade, .deb: README.md's command for {which[0]} names {named}")
-            check_get_it_typed(command, typed_in_root(root, "/tmp/upgrade", view), platform, where=f" ({which[0]})",
-                               step_by=recording(typed_step, said))
-            return said[-1:]
 
         def listed():
             shown = in_root(root, "dpkg-query", "-W", "-f=${Version} ${db:Status-Abbrev}\n", "byteorder").stdout
@@ -208,21 +225,16 @@ def upgrade_deb(release, old, new, platform):
 
         def remove():
             in_root(root, view, "apt-get", "purge", "-y", "-q", "byteorder")
-        olds = (release.previous.version, f"{release.previous.version}-1", old)
+        apt = types.SimpleNamespace(
+            command=lambda readme: get_it("deb", text=readme), typed=typed_in_root(root, inside, view), step_by=typed_step,
+            upgrading=rf"Unpacking byteorder \({re.escape(new_side.package)}\) over \({re.escape(old_side.package)}\)",
+            listed=listed, verify=verify, remove=remove, files=lambda file: deb_files(file) + ["/usr/share/doc/byteorder"])
         try:
-            check_upgrade(".deb by apt", olds, (version(), f"{version()}-1", new), install, listed,
-                          rf"Unpacking byteorder \({re.escape(version())}-1\) over \({re.escape(olds[1])}\)",
-                          verify, remove, root, (deb_files(old), deb_files(new) + ["/usr/share/doc/byteorder"]))
+            check_upgrade(".deb by apt", platform, root, old_side, new_side, apt)
         finally:
             remove()
             os.remove(os.path.join(root, "usr", "local", "bin", "sudo"))
-            shutil.rmtree(folder)
         check_piuparts(release, root, view, old, new)
-
-
-def deb_files(package):
-    return sorted(line.split()[-1].lstrip(".") for line in run("dpkg-deb", "-c", package).stdout.splitlines()
-                  if not line.startswith("d"))
 
 
 def check_piuparts(release, root, view, old, new):
@@ -253,29 +265,18 @@ def upgrade_rpm(release, old, new, platform, tool):
     the previous release's .rpm; zypper's root takes KEYS first, by the
     README's command then."""
     root = os.path.join(release.roots, tool)
-    which = {"dnf": 0, "zypper": 1}[tool]
-    with release.holding(root):
+    old_side, new_side = sides(release, old, new)
+    with release.holding(root), root_folder(root) as (folder, inside):
         stubs = {"sudo": SUDO}
         if tool == "zypper":
             stubs["rpm"] = 'exec /usr/bin/rpm --dbpath /var/lib/rpm "$@"'
         root_stubs(root, **stubs)
-        folder = os.path.join(root, "tmp", "upgrade")
-        shutil.rmtree(folder, ignore_errors=True)
-        os.makedirs(folder)
         for package in (old, new, os.path.join(release.folder, "KEYS")):
             shutil.copy(package, folder)
-        type_in = typed_in_root(root, "/tmp/upgrade")
+        type_in = typed_in_root(root, inside)
         if tool == "zypper":
-            imported = run(*type_in(readme_blocks("tests/kinds/rpm.py runs", release.previous.readme)[0][0]))
+            imported = run(*type_in(readme_blocks("tests/kinds/rpm.py runs", old_side.readme)[0][0]))
             check(imported.returncode == 0, f"upgrade, .rpm by zypper: the import of KEYS said {imported.stderr!r}")
-        said = []
-
-        def install(which_file):
-            command = get_it("rpm", which, release.previous.readme if which_file[2] == old else None)
-            check_get_it_typed(command, type_in, platform, where=f" by {tool} ({which_file[0]})",
-                               step_by=recording(lambda typed: answered(typed, answer=b"y" if tool == "dnf" else b""), said))
-            return said[-1:]
-
         rpm = ["rpm", "--root", root, "--dbpath", DATABASES[tool]]
 
         def listed():
@@ -290,15 +291,16 @@ def upgrade_rpm(release, old, new, platform, tool):
         def remove():
             in_root(root, tool, *(["--assumeyes", "remove"] if tool == "dnf" else ["--non-interactive", "remove"]),
                     "byteorder")
-        upgrading = {"dnf": r"Upgrading:", "zypper": r"The following package is going to be upgraded:"}[tool]
+        manager = types.SimpleNamespace(
+            command=lambda readme: get_it("rpm", {"dnf": 0, "zypper": 1}[tool], readme), typed=type_in,
+            step_by=lambda typed: answered(typed, answer=b"y" if tool == "dnf" else b""),
+            upgrading={"dnf": r"Upgrading:", "zypper": r"The following package is going to be upgraded:"}[tool],
+            listed=listed, verify=verify, remove=remove, files=contents)
         try:
             remove()
-            check_upgrade(f".rpm by {tool}", (release.previous.version, f"{release.previous.version}-1", old),
-                          (version(), f"{version()}-1", new), install, listed, upgrading, verify, remove, root,
-                          (contents(old), contents(new)))
+            check_upgrade(f".rpm by {tool}", platform, root, old_side, new_side, manager)
         finally:
             remove()
-            shutil.rmtree(folder)
 
 
 def upgrade_pacman(release, old, new, platform):
@@ -306,27 +308,18 @@ def upgrade_pacman(release, old, new, platform):
     Arch makes it and the README's pacman-key commands then run, over the
     previous release's package."""
     root = os.path.join(release.roots, "pacman")
-    with release.holding(root):
-        folder = os.path.join(root, "tmp", "upgrade")
-        shutil.rmtree(folder, ignore_errors=True)
-        os.makedirs(folder)
+    old_side, new_side = sides(release, old, new)
+    with release.holding(root), root_folder(root) as (folder, inside):
         for package in (old, old + ".sig", new, new + ".sig", os.path.join(release.folder, "KEYS")):
             shutil.copy(package, folder)
         root_stubs(root, sudo=SUDO)
         with open(os.path.join(root, "etc", "mtab"), "w") as mounts:
             mounts.write("/dev/root / ext4 rw 0 0\n")
         shutil.rmtree(os.path.join(root, "etc", "pacman.d", "gnupg"), ignore_errors=True)
-        type_in = typed_in_root(root, "/tmp/upgrade")
+        type_in = typed_in_root(root, inside)
         made = [run(*type_in(line)) for line in ["pacman-key --init"] +
-                readme_blocks("tests/kinds/pacman.py runs", release.previous.readme)[0][:2]]
+                readme_blocks("tests/kinds/pacman.py runs", old_side.readme)[0][:2]]
         check(all(m.returncode == 0 for m in made), f"upgrade, pacman: the keyring: {[m.stderr[-300:] for m in made]}")
-        said = []
-
-        def install(which):
-            command = get_it("pacman", text=release.previous.readme if which[2] == old else None)
-            check_get_it_typed(command, type_in, platform, where=f" by pacman ({which[0]})",
-                               step_by=recording(answered, said))
-            return said[-1:]
 
         def listed():
             shown = in_root(root, "pacman", "-Q", "byteorder")
@@ -340,15 +333,15 @@ def upgrade_pacman(release, old, new, platform):
 
         def remove():
             in_root(root, "pacman", "-R", "--noconfirm", "byteorder")
+        pacman = types.SimpleNamespace(
+            command=lambda readme: get_it("pacman", text=readme), typed=type_in, step_by=answered,
+            upgrading=r"upgrading byteorder", listed=listed, verify=verify, remove=remove, files=contents)
         try:
             remove()
-            check_upgrade("pacman", (release.previous.version, f"{release.previous.version}-1", old),
-                          (version(), f"{version()}-1", new), install, listed, r"upgrading byteorder", verify, remove, root,
-                          (contents(old), contents(new)))
+            check_upgrade("pacman", platform, root, old_side, new_side, pacman)
         finally:
             remove()
             stop_agent(root)
-            shutil.rmtree(folder)
 
 
 def image_names(archive, store):
@@ -362,58 +355,36 @@ def image_names(archive, store):
 STORES = ("docker", "containerd", "podman")
 
 
-class Store:
-    """An image store as its users have it, with both archives in the folder
+@contextlib.contextmanager
+def image_store(release, store, archives):
+    """An image STORE as its users have it, with ARCHIVES in the folder
     where its commands are typed: Debian's Docker, whose classic store keeps
     one platform a name; Debian 13's Docker 26, with containerd's store; or
-    podman. Each daemon runs in a network namespace of loopback alone."""
-
-    def __init__(self, release, store, archives):
-        self.store, self.daemon, self.root = store, None, None
-        self.scratch = release.scratch(f"upgrade-{store}")
-        os.makedirs(os.path.join(self.scratch, "tmp"))
+    podman. It yields how a line is typed there, or None where its daemon
+    did not start. Each daemon runs in a network namespace of loopback alone."""
+    scratch = release.scratch(f"upgrade-{store}")
+    os.makedirs(os.path.join(scratch, "tmp"))
+    daemon = None
+    with contextlib.ExitStack() as stack:
         if store == "containerd":
-            self.root = os.path.join(release.roots, "docker")
-            self.lock = release.holding(self.root)
-            self.lock.acquire()
-            with open(os.path.join(self.root, "etc", "docker", "daemon.json"), "w") as settings:
-                settings.write('{"features": {"containerd-snapshotter": true}}\n')
-            for folder in ("tmp/upgrade", "var/lib/docker", "var/lib/containerd"):
-                shutil.rmtree(os.path.join(self.root, folder), ignore_errors=True)
-            self.folder = os.path.join(self.root, "tmp", "upgrade")
-            self.typed = typed_in_root(self.root, "/tmp/upgrade", "DOCKER_HOST=unix:///tmp/docker.sock")
-            command = LOOPBACK_ONLY + ["sh", "-c", ROOTED, "sh", self.root, "dockerd", "--host", "unix:///tmp/docker.sock",
-                                       "--storage-driver", "native", *DOCKERD]
+            root = os.path.join(release.roots, "docker")
+            stack.enter_context(release.holding(root))
+            stack.callback(shutil.rmtree, os.path.join(root, "tmp", "upgrade"), ignore_errors=True)
+            type_in, daemon = containerd_docker(root, "upgrade", archives, os.path.join(scratch, "dockerd.log"))
         else:
-            self.folder = os.path.join(self.scratch, "files")
-            settings = podman_env(self.scratch) if store == "podman" else {"DOCKER_HOST": f"unix://{self.scratch}/docker.sock"}
-            self.typed = lambda line: typed(settings, f'cd "{self.folder}" && {line}')
-            command = LOOPBACK_ONLY + ["dockerd", "--host", settings.get("DOCKER_HOST", ""), "--data-root",
-                                       f"{self.scratch}/data", "--exec-root", f"{self.scratch}/exec", "--pidfile",
-                                       f"{self.scratch}/dockerd.pid", "--storage-driver", "vfs", *DOCKERD]
-        os.makedirs(self.folder)
-        for archive in archives:
-            os.link(archive, os.path.join(self.folder, os.path.basename(archive)))
-        if store != "podman":
-            self.daemon = start_daemon(command, self.typed("docker version"), {}, os.path.join(self.scratch, "dockerd.log"))
+            folder = os.path.join(scratch, "files")
+            os.makedirs(folder)
+            for archive in archives:
+                os.link(archive, os.path.join(folder, os.path.basename(archive)))
+            settings, daemon = (podman_env(scratch), None) if store == "podman" else classic_docker(scratch)
+            stack.callback(unmount_under, scratch)
 
-    def engine(self, line):
-        """LINE, a README's docker command, as the store's users type it."""
-        return line.replace("docker ", "podman ") if self.store == "podman" else line
-
-    def names(self):
-        """The names of the images the store holds, less its registry's."""
-        shown = run(*self.typed(self.engine("docker images --format '{{.Repository}}:{{.Tag}}'"))).stdout.split()
-        return sorted(re.sub(r"^(localhost|docker\.io/library)/", "", name) for name in shown)
-
-    def close(self):
-        if self.daemon:
-            self.daemon.terminate()
-            self.daemon.wait(60)
-        unmount_under(self.scratch)
-        if self.root:
-            shutil.rmtree(self.folder, ignore_errors=True)
-            self.lock.release()
+            def type_in(line):
+                return typed(settings, f'cd "{folder}" && {line}')
+        if daemon:
+            stack.callback(daemon.wait, 60)
+            stack.callback(daemon.terminate)
+        yield type_in if daemon or store == "podman" else None
 
 
 def upgrade_images(release, old, new, platform, store):
@@ -423,26 +394,32 @@ def upgrade_images(release, old, new, platform, store):
     and the whole index's where the store holds one; the previous
     release's removed, this one's run; then removed, the store is empty."""
     label = f"upgrade, the images in {store}"
-    check(later(version(), release.previous.version),
-          f"{label}: this version, {version()}, is not later than the previous release's {release.previous.version}")
-    held = Store(release, store, [old, new])
-    try:
-        if store != "podman" and not held.daemon:
+    old_side, new_side = sides(release, old, new)
+    check_later(label, old_side, new_side)
+
+    def engine(line):
+        """LINE, a README's docker command, as the store's users type it."""
+        return line.replace("docker ", "podman ") if store == "podman" else line
+    with image_store(release, store, [old, new]) as type_in:
+        if not type_in:
             return
-        for archive, text in ((old, release.previous.readme), (new, None)):
-            command = held.engine(get_it("oci", text=text) or "")
-            check(os.path.basename(archive) in command, f"{label}: README.md's command {command!r} names no {archive}")
-            check_get_it_typed(command, held.typed, platform, "terminal", f" in {store} ({os.path.basename(archive)})")
+
+        def names():
+            """The names of the images the store holds, less its registry's."""
+            shown = run(*type_in(engine("docker images --format '{{.Repository}}:{{.Tag}}'"))).stdout.split()
+            return sorted(re.sub(r"^(localhost|docker\.io/library)/", "", name) for name in shown)
+        for side in (old_side, new_side):
+            command = engine(get_it("oci", text=side.readme) or "")
+            check(os.path.basename(side.file) in command, f"{label}: README.md's command {command!r} names no {side.file}")
+            check_get_it_typed(command, type_in, platform, "terminal", f" in {store} ({side.version})")
         olds, news = image_names(old, store), image_names(new, store)
-        check(held.names() == sorted(olds + news), f"{label}: the store names {held.names()}, not {olds + news}")
-        removed = run(*held.typed(held.engine("docker rmi " + " ".join(olds))))
-        check(removed.returncode == 0 and held.names() == news,
-              f"{label}: with {olds} removed, the store names {held.names()} ({removed.stderr.strip()!r})")
+        check(names() == sorted(olds + news), f"{label}: the store names {names()}, not {olds + news}")
+        removed = run(*type_in(engine("docker rmi " + " ".join(olds))))
+        check(removed.returncode == 0 and names() == news,
+              f"{label}: with {olds} removed, the store names {names()} ({removed.stderr.strip()!r})")
         native = next(n for n in news if n.endswith(f"-{platform.oci}"))
-        report_cases(platform, held.typed(held.engine(f"docker run --rm {native}")), ["input-at-end"],
+        report_cases(platform, type_in(engine(f"docker run --rm {native}")), ["input-at-end"],
                      f" in {store}, the previous release's images removed")
-        removed = run(*held.typed(held.engine("docker rmi " + " ".join(news))))
-        left = run(*held.typed(held.engine("docker images --all --quiet"))).stdout.split()
+        removed = run(*type_in(engine("docker rmi " + " ".join(news))))
+        left = run(*type_in(engine("docker images --all --quiet"))).stdout.split()
         check(removed.returncode == 0 and not left, f"{label}: the removal left {left} ({removed.stderr.strip()!r})")
-    finally:
-        held.close()

@@ -102,17 +102,18 @@ def check_installer(release, root, platform, path, scratch, prefix, wine):
           f"the MSI's commands are {commands}, and README.md's first table's then {get_it('msi', 1)!r}")
     # The previous release's MSI of the row, where it made one; else one of its version, made here.
     previous = release.previous.version if release.previous.made() else "0.1.0"
-    versions = (previous, HIGHER)
-    older, newer = (os.path.join(scratch, f"byteorder-{v}.msi") for v in versions)
-    made_before = release.previous.files.get((platform.name, "msi"), "")
-    if os.path.exists(made_before):
-        older = made_before
-    for other, of in [(p, v) for p, v in zip((older, newer), versions) if p.startswith(scratch)]:
+    older = release.previous.files.get((platform.name, "msi"), "")
+    newer = os.path.join(scratch, f"byteorder-{HIGHER}.msi")
+    making = [(newer, HIGHER)]
+    if not os.path.exists(older):
+        older = os.path.join(scratch, f"byteorder-{previous}.msi")
+        making.append((older, previous))
+    for other, of in making:
         made = run(os.path.join(ROOT, "tools", "msi"), root, contents, of, arch, "https://byteorder.invalid/", other,
                    env=dict(os.environ, SOURCE_DATE_EPOCH=str(RELEASED)))
         check(made.returncode == 0, f"{name}: a package of version {of} could not be made: {made.stderr[-500:]}")
-    made_here = "" if older == made_before else ", in an MSI made here"
-    print(f"release: {name} is upgraded from release {previous}{made_here}", flush=True)
+    print(f"release: {name} is upgraded from release {previous}" + (", in an MSI made here" if len(making) > 1 else ""),
+          flush=True)
 
     def typed(line, package):
         """LINE, a README's msiexec command, as a user types it in the folder of

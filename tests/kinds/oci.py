@@ -295,16 +295,11 @@ def check_docker(release, archive, images, native, foreign):
     ended."""
     scratch = release.scratch("oci-docker")
     os.makedirs(scratch)
-    socket = f"unix://{scratch}/docker.sock"
-    settings = {"DOCKER_HOST": socket}
     load, run_native, run_foreign = commands("docker")
-    daemon = start_daemon(LOOPBACK_ONLY + ["dockerd", "--host", socket, "--data-root", f"{scratch}/data", "--exec-root",
-                                           f"{scratch}/exec", "--pidfile", f"{scratch}/dockerd.pid", "--storage-driver", "vfs",
-                                           *DOCKERD],
-                          ["docker", "version"], settings, os.path.join(scratch, "dockerd.log"))
+    settings, daemon = classic_docker(scratch)
+    if not daemon:
+        return
     try:
-        if not daemon:
-            return
         loaded = run(*typed(settings, load), cwd=release.folder)
         wanted = [f"Loaded image: {tag(oci)}" for _, oci in images]
         check(loaded.returncode == 0 and loaded.stdout.splitlines() == wanted,
@@ -336,6 +331,37 @@ def check_docker(release, archive, images, native, foreign):
         daemon.terminate()
         daemon.wait(60)
         unmount_under(scratch)
+
+
+def classic_docker(scratch):
+    """Debian's dockerd, with its classic store and its state in SCRATCH,
+    no network of its own and RUN's limits as its defaults: the settings
+    that reach it, and the daemon, once it answers (or None)."""
+    settings = {"DOCKER_HOST": f"unix://{scratch}/docker.sock"}
+    daemon = start_daemon(LOOPBACK_ONLY + ["dockerd", "--host", settings["DOCKER_HOST"], "--data-root", f"{scratch}/data",
+                                           "--exec-root", f"{scratch}/exec", "--pidfile", f"{scratch}/dockerd.pid",
+                                           "--storage-driver", "vfs", *DOCKERD],
+                          ["docker", "version"], settings, os.path.join(scratch, "dockerd.log"))
+    return settings, daemon
+
+
+def containerd_docker(root, folder, archives, log):
+    """Debian 13's Docker 26 in its ROOT, with containerd's image store,
+    emptied of whatever an earlier check loaded, and ARCHIVES in the root's
+    /tmp/FOLDER: how a line is typed in that folder, and the daemon, once
+    it answers (or None), its output in LOG. The caller holds the root."""
+    with open(os.path.join(root, "etc", "docker", "daemon.json"), "w") as settings:
+        settings.write('{"features": {"containerd-snapshotter": true}}\n')
+    for left in (f"tmp/{folder}", "var/lib/docker", "var/lib/containerd"):
+        shutil.rmtree(os.path.join(root, left), ignore_errors=True)
+    os.makedirs(os.path.join(root, "tmp", folder))
+    for archive in archives:
+        os.link(archive, os.path.join(root, "tmp", folder, os.path.basename(archive)))
+    docker_typed = typed_in_root(root, f"/tmp/{folder}", "DOCKER_HOST=unix:///tmp/docker.sock")
+    daemon = start_daemon(LOOPBACK_ONLY + ["sh", "-c", ROOTED, "sh", root, "dockerd", "--host", "unix:///tmp/docker.sock",
+                                           "--storage-driver", "native", *DOCKERD],
+                          docker_typed("docker version"), {}, log)
+    return docker_typed, daemon
 
 
 # A daemon's command, before it: in a network namespace of loopback alone,
@@ -384,43 +410,29 @@ def check_docker_containerd(release, archive, images, native, foreign):
     gives the report in a terminal and with its input at an end; the
     foreign image it names gives it under this machine's qemu, bound in."""
     root = os.path.join(release.roots, "docker")
-    with release.holding(root):
-        check_in_docker_root(release, root, archive, images, native, foreign)
-
-
-def check_in_docker_root(release, root, archive, images, native, foreign):
-    with open(os.path.join(root, "etc", "docker", "daemon.json"), "w") as settings:
-        settings.write('{"features": {"containerd-snapshotter": true}}\n')
-    # An empty store, whatever an earlier check of the same root loaded.
-    for folder in ("tmp/oci", "var/lib/docker", "var/lib/containerd"):
-        shutil.rmtree(os.path.join(root, folder), ignore_errors=True)
-    os.makedirs(os.path.join(root, "tmp", "oci"))
-    os.link(archive, os.path.join(root, "tmp", "oci", os.path.basename(archive)))
-    docker_typed = typed_in_root(root, "/tmp/oci", "DOCKER_HOST=unix:///tmp/docker.sock")
     load, run_native, run_foreign = commands("docker")
-    daemon = start_daemon(LOOPBACK_ONLY + ["sh", "-c", ROOTED, "sh", root, "dockerd", "--host", "unix:///tmp/docker.sock",
-                                           "--storage-driver", "native", *DOCKERD],
-                          docker_typed("docker version"), {}, release.scratch("docker-containerd.log"))
-    if not daemon:
-        return
-    try:
-        loaded = run(*docker_typed(load))
-        wanted = [f"Loaded image: byteorder:{version()}"] + [f"Loaded image: {tag(oci)}" for _, oci in images]
-        check(loaded.returncode == 0 and sorted(loaded.stdout.splitlines()) == sorted(wanted),
-              f"README.md: '{load}' said {loaded.stdout + loaded.stderr!r} in Docker 26's containerd store, not {wanted}")
-        report_cases(native, docker_typed(run_native), ["terminal"], f" in Docker 26's containerd store: '{run_native}'")
-        check_get_it_typed(get_it("oci"), docker_typed, native, "terminal", " in Docker 26's containerd store")
-        report_cases(native, docker_typed(f"docker run --rm {tag(native.oci)}"), ["input-at-end"],
-                     " in Docker 26's containerd store")
-        if foreign:
-            oci = foreign.oci.split(",")[0]
-            bounded = ["docker", *RUN, "--platform", f"linux/{oci}", *qemu_bound(foreign, "/host"), "--entrypoint", "/qemu",
-                       tag(oci), "-cpu", foreign.cores.split(",")[0], *ENTRYPOINT]
-            report_cases(foreign, docker_typed(" ".join(bounded)),
-                         ["input-at-end"], f" in Docker 26's containerd store, as linux/{oci} under qemu")
-    finally:
-        daemon.terminate()
-        daemon.wait(60)
+    with release.holding(root):
+        docker_typed, daemon = containerd_docker(root, "oci", [archive], release.scratch("docker-containerd.log"))
+        if not daemon:
+            return
+        try:
+            loaded = run(*docker_typed(load))
+            wanted = [f"Loaded image: byteorder:{version()}"] + [f"Loaded image: {tag(oci)}" for _, oci in images]
+            check(loaded.returncode == 0 and sorted(loaded.stdout.splitlines()) == sorted(wanted),
+                  f"README.md: '{load}' said {loaded.stdout + loaded.stderr!r} in Docker 26's containerd store, not {wanted}")
+            report_cases(native, docker_typed(run_native), ["terminal"], f" in Docker 26's containerd store: '{run_native}'")
+            check_get_it_typed(get_it("oci"), docker_typed, native, "terminal", " in Docker 26's containerd store")
+            report_cases(native, docker_typed(f"docker run --rm {tag(native.oci)}"), ["input-at-end"],
+                         " in Docker 26's containerd store")
+            if foreign:
+                oci = foreign.oci.split(",")[0]
+                bounded = ["docker", *RUN, "--platform", f"linux/{oci}", *qemu_bound(foreign, "/host"), "--entrypoint", "/qemu",
+                           tag(oci), "-cpu", foreign.cores.split(",")[0], *ENTRYPOINT]
+                report_cases(foreign, docker_typed(" ".join(bounded)),
+                             ["input-at-end"], f" in Docker 26's containerd store, as linux/{oci} under qemu")
+        finally:
+            daemon.terminate()
+            daemon.wait(60)
 
 
 def unmount_under(folder):
