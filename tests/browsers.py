@@ -60,7 +60,6 @@ import os
 import pathlib
 import re
 import struct
-import sys
 import tempfile
 import threading
 import urllib.parse
@@ -108,6 +107,8 @@ ENGINE_ORDER = "new Uint8Array(new Uint32Array([0x12345678]).buffer)[0] === 0x78
 # Values typed in the try-it section, and what it must refuse, after the last of them.
 TRIES = ["0xDEADBEEF", "1", "a0b0c0d", "0x80000000", "0xCAFEBABE"]
 REFUSED = ["0x123456789", "12 34", "-1", "0xG1"]
+# The value whose try-it cells a screen reader must hear: no byte twice.
+NAMED = "0x0A1B2C3D"
 REFUSAL = "That is not a 32-bit hexadecimal value: type 1 to 8 digits, 0-9 or A-F, with or without 0x."
 # The least font size of the report, in CSS pixels, at a phone's width.
 LEAST_FONT = 12
@@ -121,9 +122,7 @@ def check_cells(what, report, cells, config):
     """REPORT is exact for CONFIG, and its CELLS show its byte lines in order,
     each marked with the place that its order gives the byte at that address."""
     check_report(report, config)
-    places = PLACES if config.order == "big" else PLACES[::-1]
-    expected = [[address, "0x" + byte, place] for (address, byte), place in
-                zip((line.split(" : 0x") for line in report.splitlines()[3:]), places)]
+    expected = report_cells(report, config.order)
     check(cells == expected, f"{what}: the cells show {cells}, not {expected}")
 
 
@@ -226,10 +225,28 @@ def check_host(browser):
     check(host == expected, f"{browser.name}: the line on your processor says {host!r}, not {expected!r}")
 
 
-def check_names(browser, config):
+def heard(cells):
+    """What a screen reader must hear of each cell, [address, byte, place]:
+    its address (an offset, from the first byte's), its byte, its place."""
+    names = []
+    for address, byte, place in cells:
+        at = f"offset {address} from the first byte's address" if address.startswith("+") else f"address {address}"
+        names.append(f"{at}, byte {byte}, {place} byte")
+    return names
+
+
+def report_cells(report, order):
+    """The cells of REPORT's byte lines, each with the place that ORDER gives it."""
+    places = PLACES if order == "big" else PLACES[::-1]
+    return [[address, "0x" + byte, place] for (address, byte), place in
+            zip((line.split(" : 0x") for line in report.splitlines()[3:]), places)]
+
+
+def check_names(browser, config, records):
     """What a screen reader hears: each figure by its caption, each row of
-    cells by the bytes it shows, and each of the report's cells as its
-    address, its byte and the byte's significance, in those words."""
+    cells by the bytes it shows, and each cell as its address, its byte and
+    the byte's significance, in those words, whole: the live report's, each
+    record's, and the try-it section's for a value typed there."""
     if not browser.names:
         return
     captions = browser.value("[...document.querySelectorAll('figure:not([hidden])')].map((figure) => "
@@ -239,14 +256,22 @@ def check_names(browser, config):
     unnamed = [name for name in browser.names("ol.cells") if not name.startswith("Bytes ")]
     check(not unnamed, f"{browser.name}: rows of cells are named {unnamed}, which say nothing of bytes")
     report = browser.value("document.getElementById('report').textContent")
-    places = PLACES if config.order == "big" else PLACES[::-1]
-    heard = [f"address {address}, byte 0x{byte}, {place} byte" for (address, byte), place in
-             zip((line.split(" : 0x") for line in report.splitlines()[3:]), places)]
+    expected = heard(report_cells(report, config.order))
     cells = browser.names("#cells li")
-    check(cells == heard, f"{browser.name}: the report's cells are heard as {cells}, not {heard}")
-    tried = [name for name in browser.names("#little li, #big li") if not re.fullmatch(
-        r"offset \+[0-3] from the first byte's address, byte 0x[0-9A-F]{2}, (\w+ )*significant byte", name)]
-    check(not tried, f"{browser.name}: the try-it section's cells are heard as {tried}")
+    check(cells == expected, f"{browser.name}: the report's cells are heard as {cells}, not {expected}")
+    shown = browser.value("[...document.querySelectorAll('.record pre')].map((report) => report.textContent)")
+    expected = [name for report, record in zip(shown, records) for name in heard(report_cells(report, record.order))]
+    cells = browser.names(".record li")
+    check(len(shown) == len(records) and cells == expected,
+          f"{browser.name}: the records' cells are heard as {cells}, not {expected}")
+    type_value(browser, NAMED)
+    tried = tried_cells(int(NAMED, 16))
+    showing(browser, lambda now: now["tried"]["little"] == tried["little"], f"the try-it section did not show {NAMED}")
+    for order in ("little", "big"):
+        cells = browser.names(f"#{order} li")
+        check(cells == heard(tried[order]),
+              f"{browser.name}: after {NAMED}, the try-it section's {order}-endian cells are heard as {cells},"
+              f" not {heard(tried[order])}")
 
 
 def check_waits(browser, url, config, records, axe):
@@ -310,7 +335,7 @@ def check_browser(kind, url, served, config, records, scratch, screenshots):
         check(found == (["live"], ["state"]),
               f"{browser.name}: a screen reader finds the report's name on {found[0]}, a status on {found[1]}")
         check_host(browser)
-        check_names(browser, config)
+        check_names(browser, config, records)
         check_looks(browser)
         browser.screenshot(os.path.join(screenshots, f"{browser.name.lower()}.png"))
         if pausing and browser.without_pausing:
@@ -362,8 +387,8 @@ def main():
             os.makedirs(os.path.join(scratch, kind.name))
             check_browser(kind, url, served, config, records, os.path.join(scratch, kind.name), args.screenshots)
         server.shutdown()
-    return finish("browsers")
+    finish("browsers")
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    main()

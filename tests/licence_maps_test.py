@@ -11,7 +11,6 @@ absolute path) apart from the project's own.
 """
 
 import os
-import sys
 import tempfile
 
 import tooling  # noqa: F401 (it puts tools/ on the search path)
@@ -67,8 +66,8 @@ def main():
             found = linked(path)
             others = [o for o in wanted if not o[0].startswith("CMakeFiles/")]
             check(found == wanted and foreign(found) == others, f"{name}'s map: {found}, of others {foreign(found)}")
-    return finish("licence maps")
+    finish("licence maps")
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    main()

@@ -175,8 +175,8 @@ def main(mingw_gcc, mips_gcc, wasm_clang):
              ["notices", os.path.join(folder, "or1k.map")], 1, [re.compile(r"\Alinkmap: [^\n]* for or1k: [^\n]*\n\Z")])
         os.remove(os.path.join(folder, "musl", "build", "obj", "src", "string", "arm", "memcpy.lo"))
         case("a musl object whose source is not found", ["notices", armel], 1, ["libc.a(memcpy.lo)"])
-    return finish("linkmap")
+    finish("linkmap")
 
 
 if __name__ == "__main__":
-    sys.exit(main(*sys.argv[1:]))
+    main(*sys.argv[1:])

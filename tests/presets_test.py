@@ -13,7 +13,6 @@ name, the workflow's steps those three.
 
 import json
 import os
-import sys
 
 import tooling  # noqa: F401 (it puts tools/ on the search path)
 from checking import check, finish
@@ -48,8 +47,8 @@ def main():
         check(name in builds and name in tests, f"the preset {name} has no build preset or no test preset of its name")
         check(workflows.get(name) == [("configure", name), ("build", name), ("test", name)],
               f"the workflow {name} does not configure, build and test with the presets of its name")
-    return finish("presets")
+    finish("presets")
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    main()

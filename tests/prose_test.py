@@ -33,8 +33,8 @@ def main(paths):
     for path in paths:
         for words in sentences(open(path).read()):
             check(len(words) <= LONGEST, f"{path}: a sentence of {len(words)} words: {' '.join(words[:12])} ...")
-    return finish("prose")
+    finish("prose")
 
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv[1:]) if len(sys.argv) > 1 else __doc__)
+    main(sys.argv[1:]) if len(sys.argv) > 1 else sys.exit(__doc__)

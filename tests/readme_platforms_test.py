@@ -48,8 +48,8 @@ def main(readme, document, platforms):
 
     for name in sorted(expected.keys() | listed.keys()):
         check(listed.get(name) == expected.get(name), f"{name}: {document} {listed.get(name)}, table {expected.get(name)}")
-    return finish("platforms table")
+    finish("platforms table")
 
 
 if __name__ == "__main__":
-    sys.exit(main(*sys.argv[1:]))
+    main(*sys.argv[1:])

@@ -479,11 +479,16 @@ def check_rpm_contact(package):
                   {"Packager": packager, "changelog's name": re.sub(r" - \S+$", "", changed)})
 
 
-def changed_copy(path, copy, at=None):
-    """COPY: the file PATH with one bit of its middle byte (or of the byte
-    AT) flipped, for a signature or a checksum to refuse."""
+def changed_copy(path, copy, within=None):
+    """COPY: the file PATH with one bit flipped, for a signature or a checksum
+    to refuse: of its middle byte, or of the first byte of WITHIN, which PATH
+    must hold (else a failed check, and None)."""
     data = bytearray(open(path, "rb").read())
-    data[len(data) // 2 if at is None else at] ^= 1
+    at = len(data) // 2 if within is None else data.find(within)
+    if at < 0:
+        check(False, f"{os.path.basename(path)} does not hold {within!r}, in which a changed copy is to change a byte")
+        return None
+    data[at] ^= 1
     open(copy, "wb").write(data)
     return copy
 
@@ -528,18 +533,19 @@ def authenticode_verified(root, path):
         return said.returncode == 0 and "Signature verification: ok" in said.stdout, said.stdout + said.stderr
 
 
-def check_authenticode(root, label, path, scratch, at=None):
+def check_authenticode(root, label, path, scratch, within=None):
     """PATH's Authenticode signature, SHA-256 and dated by the release, is the
     release certificate's, which the release's CA issued; a copy changed in
-    one byte (the middle one, or the one AT) fails."""
+    one byte (the middle one, or the first of WITHIN) fails."""
     passed, said = authenticode_verified(root, path)
     signed = time.strftime("%b %e %H:%M:%S %Y", time.gmtime(RELEASED))
     check(passed and "Subject: /CN=the byteorder authors/" in said and re.search(r"Message digest algorithm\s*:\s*SHA256", said)
           and f"Signing time: {signed} GMT" in said,
           f"{label}: not signed by the byteorder authors, with SHA-256, at the release's time: {said[-1500:]}")
-    changed = changed_copy(path, os.path.join(scratch, os.path.basename(path) + ".changed"), at)
-    passed, said = authenticode_verified(root, changed)
-    check(not passed, f"{label}: a copy changed in one byte verifies: {said[-500:]}")
+    changed = changed_copy(path, os.path.join(scratch, os.path.basename(path) + ".changed"), within)
+    if changed:
+        passed, said = authenticode_verified(root, changed)
+        check(not passed, f"{label}: a copy changed in one byte verifies: {said[-500:]}")
 
 
 def check_foreign_signer(root, path):

@@ -20,23 +20,10 @@ import release_test
 import upgrade
 from kinds import deb, oci, pacman
 from tables import ROOT
-from checking import check
+from checking import check, expecting
 from release_checks import HOMEPAGE, MAINTAINER, Failure, changed_copy, run
 
 WRONG_HOMEPAGE, WRONG_MAINTAINER = "https://elsewhere.invalid/", "someone else <someone@elsewhere.invalid>"
-
-
-@contextlib.contextmanager
-def expecting(refused, case):
-    """The checks made inside must fail, where REFUSED, or all pass: their
-    failures are the case's, not the run's."""
-    with checking.counting:
-        start = len(checking.failures)
-    yield
-    with checking.counting:
-        found = checking.failures[start:]
-        del checking.failures[start:]
-    check(bool(found) == refused, f"self-test: {case}: " + (f"failed: {found}" if found else "passed, where it must fail"))
 
 
 def contact_cases():
@@ -275,16 +262,6 @@ def check_previous_release(scratch):
               f" {history[-1]} after it is {'not ' if later else ''}later")
 
 
-def check_skip_counted():
-    """A skip is counted, and shown with its reason, in the closing lines."""
-    saved = (checking.count, list(checking.failures), list(checking.skipped))
-    checking.skip("a self-test's reason")
-    lines = checking.summary()
-    checking.count, checking.failures[:], checking.skipped[:] = saved
-    check("SKIP a self-test's reason" in lines and lines[-1].endswith(f", {len(saved[2]) + 1} skipped"),
-          f"self-test: a skip is shown as {lines}")
-
-
 def main():
     scratch = tempfile.mkdtemp()
     try:
@@ -295,12 +272,11 @@ def main():
         check_readme_names(scratch)
         check_processor_folders()
         check_previous_release(scratch)
-        check_skip_counted()
     finally:
         subprocess.run(["rm", "-rf", scratch], check=True)
-    return checking.finish("release")
+    checking.finish("release")
 
 
 if __name__ == "__main__":
     os.chdir(ROOT)
-    raise SystemExit(main())
+    main()

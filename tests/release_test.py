@@ -33,6 +33,7 @@ check_source). With --self-test, it runs the checks' own tests
 
 import concurrent.futures
 import importlib
+import json
 import os
 import re
 import shutil
@@ -57,18 +58,47 @@ def readme_command(readme, heading):
     return block.splitlines()[0]
 
 
+def first_field(document, name, at=""):
+    """The JSON pointer of the first field NAME in DOCUMENT, in its order, or None."""
+    items = document.items() if isinstance(document, dict) else enumerate(document) if isinstance(document, list) else []
+    for key, value in items:
+        if key == name:
+            return f"{at}/{key}"
+        found = first_field(value, name, f"{at}/{key}")
+        if found:
+            return found
+    return None
+
+
+def broken_sbom(path, broken):
+    """BROKEN: the SBOM PATH with its first hash's algorithm named SHA-257,
+    and the JSON pointer of that field; or a failed check, where it has none."""
+    document = json.load(open(path))
+    pointer = first_field(document, "alg")
+    if not check(pointer, f"{os.path.basename(path)} names no hash's algorithm, for a broken copy to name wrong"):
+        return None
+    field = document
+    for key in pointer.split("/")[1:-1]:
+        field = field[int(key) if isinstance(field, list) else key]
+    field["alg"] = "SHA-257"
+    json.dump(document, open(broken, "w"))
+    return pointer
+
+
 def check_sboms(folder, sboms, scratch):
     """Every SBOM passes the strict JSON validator of CycloneDX's own
-    library, and a copy broken in one field fails it."""
+    library, and a copy of each kind's broken in one field fails it, saying
+    that field of that file."""
     validator = ["node", os.path.join(ROOT, "tests", "validate_sbom.js")]
     result = run(*validator, *[os.path.join(folder, s) for s in sboms])
     check(result.returncode == 0, f"the SBOMs: {result.stdout[-3000:]}{result.stderr[-1000:]}")
-    broken = os.path.join(scratch, "broken.cdx.json")
-    with open(os.path.join(folder, sboms[0])) as good, open(broken, "w") as copy:
-        copy.write(good.read().replace('"alg": "SHA-256"', '"alg": "SHA-257"', 1))
-    result = run(*validator, broken)
-    check(result.returncode == 1 and "/metadata/component/hashes/0/alg" in result.stdout,
-          f"a copy of {sboms[0]} with a hash named SHA-257 did not fail as such: {result.stdout}{result.stderr}")
+    broken = {os.path.join(scratch, f"broken-{sbom}"): sbom for sbom in sboms}
+    pointers = {copy: broken_sbom(os.path.join(folder, sbom), copy) for copy, sbom in broken.items()}
+    result = run(*validator, *[copy for copy, pointer in pointers.items() if pointer])
+    for copy, pointer in pointers.items():
+        said = [line for line in result.stdout.splitlines() if line.startswith(f"sbom: {copy} ")]
+        check(not pointer or (result.returncode == 1 and len(said) == 1 and pointer in said[0]),
+              f"a copy of {broken[copy]} with the hash at {pointer} named SHA-257 did not fail as such: {said}")
 
 
 def check_sums(folder, names):
@@ -400,7 +430,7 @@ def main(folder, roots, *only):
         print(f"release: the check's scratch folder {scratch} is left, as {left[0]}" +
               (f" (and {len(left) - 1} more)" if len(left) > 1 else ""))
 
-    return finish("release")
+    finish("release")
 
 
 def source(archive):
@@ -418,9 +448,9 @@ def source(archive):
 if __name__ == "__main__":
     if sys.argv[1:] == ["--self-test"]:
         import release_self_test
-        sys.exit(release_self_test.main())
+        release_self_test.main()
     if len(sys.argv) == 3 and sys.argv[1] == "--source":
         sys.exit(source(sys.argv[2]))
     if len(sys.argv) < 3:
         sys.exit(__doc__)
-    sys.exit(main(*sys.argv[1:]))
+    main(*sys.argv[1:])

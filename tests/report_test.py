@@ -24,7 +24,7 @@ import sys
 import tempfile
 import time
 
-from checking import check, finish, skip, skipped
+from checking import check, finish, skip
 
 SKIP = 77
 TIMEOUT = 120  # seconds; an emulator's first start can take a while
@@ -356,8 +356,7 @@ def main():
         skip(f"{config.case}: {reason}")
     except AssertionError as error:
         check(False, f"{config.case}: {error}")
-    status = finish("report")
-    return SKIP if skipped and not status else status
+    finish("report", SKIP)
 
 
 if __name__ == "__main__":

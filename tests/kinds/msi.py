@@ -33,10 +33,18 @@ import shutil
 import zipfile
 
 from tables import ROOT, version
-from release_checks import (RELEASED, check, check_authenticode, check_foreign_signer, check_licence, check_readme, get_it,
-                            in_root, report_cases, root_folder, run)
+from release_checks import (HOMEPAGE, RELEASED, check, check_authenticode, check_foreign_signer, check_licence, check_readme,
+                            get_it, in_root, report_cases, root_folder, run)
 
 ARCH_FOLDERS = {"x86": "Program Files (x86)", "x64": "Program Files"}
+# Where 64-bit and 32-bit Windows put each folder of programs that a
+# package's Directory table names, in the words of its README.txt.
+PROGRAM_FOLDERS = {"ProgramFilesFolder": "Program Files (x86) on 64-bit Windows, Program Files on 32-bit Windows",
+                   "ProgramFiles64Folder": "Program Files"}
+# The Environment table's marks before a name: set at install (=), set
+# where unset (+), removed at removal (-) or at install (!); and * for the
+# system's environment, not the user's.
+ENVIRONMENT_MARKS = "=+-!*"
 UNINSTALL = {"x86": r"Software\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\",
              "x64": r"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"}
 SHORTCUTS = {"x86": "byteorder.lnk", "x64": "byteorder (64-bit).lnk"}
@@ -75,7 +83,7 @@ def check_installer(release, root, platform, path, scratch, prefix, wine):
     name, arch = os.path.basename(path), platform.name.split("-")[1]
     os.makedirs(scratch)
     # A byte of the package's own: one of its free space changes no stream.
-    check_authenticode(root, name, path, scratch, open(path, "rb").read().find(REFUSED.encode()))
+    check_authenticode(root, name, path, scratch, REFUSED.encode())
     contents = extract(root, path, scratch)
     zipped = release.files[(platform.name, "zip")]
     with zipfile.ZipFile(os.path.join(release.folder, zipped)) as archive:
@@ -92,6 +100,7 @@ def check_installer(release, root, platform, path, scratch, prefix, wine):
     tables = dump(root, path)
     check(f"NOT WIX_DOWNGRADE_DETECTED\t{REFUSED}" in tables.get("LaunchCondition", ""),
           f"{name}: no sentence refuses it over a later version")
+    check_words(name, tables, readme.decode())
 
     # The install as README.md's first table types it, and the removal as the package's README.txt does.
     removal = re.search(r'"(msiexec /x \S+ /qn)"', " ".join(readme.decode().split()))
@@ -137,6 +146,11 @@ def check_installer(release, root, platform, path, scratch, prefix, wine):
     folder = os.path.join(prefix, "drive_c", ARCH_FOLDERS[arch], "byteorder")
     held = sorted(os.listdir(folder)) if os.path.isdir(folder) else []
     check(held == ["LICENSE.txt", "README.txt", "byteorder.exe"], f"{name}: {folder} holds {held}")
+    paths = {file: path_entries(prefix, file) for file in ("system.reg", "user.reg")}
+    check(paths["system.reg"][-1:] == [f"C:\\{ARCH_FOLDERS[arch]}\\byteorder\\"]
+          and not any("byteorder" in entry for entry in paths["user.reg"]),
+          f"{name}: the system's PATH is {paths['system.reg']}, and the user's {paths['user.reg']}:"
+          f" the folder must be the system's last entry")
     if "byteorder.exe" in held:
         check_authenticode(root, f"{name}'s byteorder.exe, installed", os.path.join(folder, "byteorder.exe"), scratch)
     elsewhere = os.path.join(scratch, "elsewhere")
@@ -168,6 +182,67 @@ def check_installer(release, root, platform, path, scratch, prefix, wine):
     check(done.returncode == INSTALL_FAILURE and listing == [HIGHER],
           f"{name}: over version {HIGHER}, '{commands[0]}' exited {done.returncode}, and left {listing}")
     remove(newer)
+
+
+def table_rows(tables, name):
+    """The rows of the table NAME, as msidump writes it, each a dict by
+    column: its first line names the columns, and its rows start at the fourth."""
+    lines = tables.get(name, "").splitlines()
+    columns = lines[0].split("\t") if lines else []
+    return [dict(zip(columns, line.split("\t"))) for line in lines[3:] if line]
+
+
+def long_name(name):
+    """A file or folder's long name, from a name that may give a short one first."""
+    return name.split("|")[-1]
+
+
+def check_words(name, tables, readme):
+    """What the package's README.txt says of it, against its TABLES: the
+    folder that holds the program and the folder of programs that holds
+    that, the Start-menu entry, the name in the list of programs, and the
+    PATH entry's scope and place. Its support link is CONTACT's homepage."""
+    said = " ".join(readme.split())
+    folders = {row.get("Directory"): row for row in table_rows(tables, "Directory")}
+    installed = folders.get("INSTALLDIR", {})
+    expected = (long_name(installed.get("DefaultDir", "")), PROGRAM_FOLDERS.get(installed.get("Directory_Parent")))
+    folder = re.search(r"in the folder (\S+), for every user, in (.+?)\. ", said)
+    check(folder and folder.groups() == expected,
+          f"{name}: its README.txt says {folder and folder.group(0)!r}, where its tables put the folder {expected}")
+    shortcuts = [long_name(row.get("Name", "")) for row in table_rows(tables, "Shortcut")]
+    chosen = re.search(r"From the Start menu: choose (.+?)\. ", said)
+    check(chosen and shortcuts == [chosen.group(1)],
+          f"{name}: its README.txt says {chosen and chosen.group(0)!r}, where its Start-menu entries are {shortcuts}")
+    properties = {row.get("Property"): row.get("Value") for row in table_rows(tables, "Property")}
+    removed = re.search(r"To remove it, choose (.+?) in Settings, Apps", said)
+    check(removed and removed.group(1) == properties.get("ProductName"),
+          f"{name}: its README.txt says {removed and removed.group(0)!r}, where the list of programs names it"
+          f" {properties.get('ProductName')!r}")
+    links = {key: value for key, value in properties.items() if key in ("ARPURLINFOABOUT", "ARPHELPLINK")}
+    check(links.get("ARPURLINFOABOUT") == HOMEPAGE and set(links.values()) == {HOMEPAGE},
+          f"{name}: its links in the list of programs are {links}, not CONTACT's homepage {HOMEPAGE}")
+    entries = [row for row in table_rows(tables, "Environment") if row.get("Name", "").lstrip(ENVIRONMENT_MARKS) == "PATH"]
+    marks = entries[0]["Name"][: -len("PATH")] if len(entries) == 1 else ""
+    check(len(entries) == 1 and "*" in marks and entries[0].get("Value") == "[~];[INSTALLDIR]"
+          and "It put that folder last on the system PATH." in said,
+          f"{name}: its PATH entries are {entries}: it must be one, the system's (*), that puts INSTALLDIR last"
+          f" ([~];[INSTALLDIR]), as its README.txt says")
+
+
+def path_entries(prefix, file):
+    """The entries of PATH in the registry FILE of the Wine prefix: the
+    system's in system.reg, the user's in user.reg."""
+    key = {"system.reg": r"[System\\CurrentControlSet\\Control\\Session Manager\\Environment]",
+           "user.reg": "[Environment]"}[file]
+    within = False
+    for line in open(os.path.join(prefix, file), encoding="utf-8", errors="replace").read().replace("\\\n  ", "").splitlines():
+        if line.startswith("["):
+            within = line.startswith(key)
+        elif within:
+            match = re.fullmatch(r'"PATH"=(?:str\(2\))?:?"(.*)"', line)
+            if match:
+                return [entry.replace("\\\\", "\\") for entry in match.group(1).split(";") if entry]
+    return []
 
 
 def named_msi():

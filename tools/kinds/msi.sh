@@ -17,7 +17,8 @@ root=${BYTEORDER_DEBIAN_ROOT:-}/msi
 [[ -n ${BYTEORDER_DEBIAN_ROOT:-} && -d $root ]] || fail "an MSI needs BYTEORDER_DEBIAN_ROOT, in which tools/debian-root made msi"
 mkdir "$dir/msi"
 cp "$zipped/byteorder.exe" "$zipped/LICENSE.txt" "$dir/msi/"
-windows_readme "$dir/msi/README.txt" KIND=msi WHAT=installer
+mapfile -t words < <("$source/tools/msi" words "${row[name]#windows-}")
+windows_readme "$dir/msi/README.txt" KIND=msi WHAT=installer "${words[@]}"
 quiet "$source/tools/msi" "$root" "$dir/msi" "$version" "${row[name]#windows-}" "$homepage" "$dir/$download"
 authenticode "$dir/$download"
 keep "$dir/$download" "$download"
