@@ -8,7 +8,9 @@ only tools that tools/install-deps installs."""
 import contextlib
 import gzip
 import importlib
+import json
 import os
+import re
 import shutil
 import subprocess
 import tempfile
@@ -18,7 +20,7 @@ import checking
 import release_checks
 import release_test
 import upgrade
-from kinds import deb, oci, pacman
+from kinds import deb, msi, oci, pacman
 from tables import ROOT
 from checking import check, expecting
 from release_checks import HOMEPAGE, MAINTAINER, Failure, changed_copy, run
@@ -262,6 +264,90 @@ def check_previous_release(scratch):
               f" {history[-1]} after it is {'not ' if later else ''}later")
 
 
+# An MSI's tables as msidump writes them, as tools/msi makes the x86 one.
+MSI_TABLES = {
+    "Directory": ["Directory\tDirectory_Parent\tDefaultDir", "s72\tS72\tl255", "Directory\tDirectory",
+                  "TARGETDIR\t\tSourceDir", "ProgramFilesFolder\tTARGETDIR\t.", "INSTALLDIR\tProgramFilesFolder\tbyteorder"],
+    "Shortcut": ["Shortcut\tDirectory_\tName\tComponent_", "s72\ts72\tl128\ts72", "Shortcut\tShortcut",
+                 "byteorder\tProgramMenuFolder\tbyteorder\tStartMenu"],
+    "Property": ["Property\tValue", "s72\tl0", "Property\tProperty", "ProductName\tbyteorder",
+                 f"ARPURLINFOABOUT\t{HOMEPAGE}"],
+    "Environment": ["Environment\tName\tValue\tComponent_", "s72\tl64\tL255\ts72", "Environment\tEnvironment",
+                    "PATH\t=*PATH\t[~];[INSTALLDIR]\tProgram"],
+}
+# Each fault in the tables or in README.txt: (table or "README.txt", its words, the words put in their place).
+MSI_FAULTS = [
+    ("README.txt", "Program Files (x86) on 64-bit Windows, Program Files on 32-bit Windows", "Program Files"),
+    ("Directory", "\tProgramFilesFolder\tbyteorder", "\tProgramFiles64Folder\tbyteorder"),
+    ("Directory", "\tProgramFilesFolder\tbyteorder", "\tProgramFilesFolder\tbyteorder-1"),
+    ("Property", f"ARPURLINFOABOUT\t{HOMEPAGE}", f"ARPURLINFOABOUT\t{WRONG_HOMEPAGE}"),
+    ("Property", f"ARPURLINFOABOUT\t{HOMEPAGE}", f"ARPURLINFOABOUT\t{HOMEPAGE}\r\nARPHELPLINK\t{WRONG_HOMEPAGE}"),
+    ("Property", "ProductName\tbyteorder", "ProductName\tbyteorder (32-bit)"),
+    ("Environment", "[~];[INSTALLDIR]", "[INSTALLDIR];[~]"),
+    ("Environment", "=*PATH", "=PATH"),
+    ("Environment", "PATH\t=*PATH\t[~];[INSTALLDIR]\tProgram", "PATH\t=*PATH\t[~];[INSTALLDIR]\tProgram\r\n"
+     "PATH2\t=-PATH\t[~];[INSTALLDIR]\tProgram"),
+    ("Shortcut", "ProgramMenuFolder\tbyteorder", "ProgramMenuFolder\tbyteorder (64-bit)"),
+    ("README.txt", "folder last on", "folder on"),
+]
+
+
+def msi_readme():
+    """The x86 package's README.txt, in the words that matter here: the
+    template's lines for an MSI, filled with tools/msi's words for x86."""
+    words = dict(line.split("=", 1) for line in run(os.path.join(ROOT, "tools", "msi"), "words", "x86").stdout.splitlines())
+    lines = [line.split("] ", 1)[1] if line.startswith("[KIND=") else line for line in
+             open(os.path.join(ROOT, "doc", "README.windows.txt")).read().splitlines() if not line.startswith("[KIND=zip]")]
+    return re.sub(r"@([A-Z_]+)@", lambda m: words.get(m.group(1), m.group(0)), "\n".join(lines))
+
+
+def check_msi_words():
+    """The MSI's check of its README.txt's words and its links against its
+    tables passes the package as tools/msi makes it, and refuses each fault."""
+    readme = msi_readme()
+    tables = {name: "\r\n".join(lines) + "\r\n" for name, lines in MSI_TABLES.items()}
+    with expecting(False, "the MSI's words, as its tables give them"):
+        msi.check_words("a self-test's MSI", tables, readme)
+    for where, said, fault in MSI_FAULTS:
+        text = readme if where == "README.txt" else tables[where]
+        if check(said in text, f"self-test: the MSI's {where} does not say {said!r}, so the fault cannot be put in"):
+            faulty = dict(tables, **({} if where == "README.txt" else {where: text.replace(said, fault, 1)}))
+            with expecting(True, f"the MSI's words, with {said!r} made {fault!r} in its {where}"):
+                msi.check_words("a self-test's MSI", faulty, readme.replace(said, fault, 1) if where == "README.txt" else readme)
+
+
+def check_changed_copy(scratch):
+    """A changed copy changes a byte of what it must, or fails saying it
+    cannot: it never changes another byte in its place."""
+    path = os.path.join(scratch, "whole")
+    with open(path, "wb") as out:
+        out.write(b"a sentence, and more")
+    copy = os.path.join(scratch, "changed")
+    with expecting(False, "a changed copy of a sentence that the file holds"):
+        changed = changed_copy(path, copy, b"more")
+        check(changed and open(copy, "rb").read() == b"a sentence, and lore",
+              f"self-test: the changed copy is {changed and open(copy, 'rb').read()}")
+    with expecting(True, "a changed copy of a sentence that the file does not hold"):
+        changed_copy(path, os.path.join(scratch, "not-changed"), b"elsewhere")
+
+
+def check_broken_sboms(scratch):
+    """A broken SBOM names its broken field, whichever field comes first."""
+    for document, pointer in (({"metadata": {"component": {"hashes": [{"alg": "SHA-256"}]}}}, "/metadata/component/hashes/0/alg"),
+                              ({"components": [{"name": "a"}, {"hashes": [{"content": "0", "alg": "SHA-256"}]}]},
+                               "/components/1/hashes/0/alg")):
+        path, broken = os.path.join(scratch, "sbom.json"), os.path.join(scratch, "broken.json")
+        with open(path, "w") as out:
+            json.dump(document, out)
+        found = release_test.broken_sbom(path, broken)
+        check(found == pointer and json.load(open(broken)) != document and "SHA-257" in open(broken).read(),
+              f"self-test: the broken copy of {document} broke {found}, not {pointer}")
+    with expecting(True, "a broken copy of an SBOM that names no hash"):
+        with open(path, "w") as out:
+            json.dump({"components": []}, out)
+        release_test.broken_sbom(path, broken)
+
+
 def main():
     scratch = tempfile.mkdtemp()
     try:
@@ -272,6 +358,9 @@ def main():
         check_readme_names(scratch)
         check_processor_folders()
         check_previous_release(scratch)
+        check_msi_words()
+        check_changed_copy(scratch)
+        check_broken_sboms(scratch)
     finally:
         subprocess.run(["rm", "-rf", scratch], check=True)
     checking.finish("release")
