@@ -12,9 +12,14 @@ What it proves:
 - It holds the zip's program, and a README (CR LF, under 80 columns, its
   example what the program prints) and licence, which names what its SBOM
   says is linked; the SBOM holds the package's and the program's checksums.
+- Its README.txt names the folder, the folder of programs, the Start-menu
+  entry and the name in the list of programs that its tables give, and
+  says that the folder goes last on the system PATH, as its one PATH entry
+  does; its support link is CONTACT's homepage.
 - README.md's first table's `msiexec /i FILE /qn`, as typed, installs it: the
   program, README.txt and LICENSE.txt in Program Files (Program Files (x86)
-  for x86), that folder on the system PATH, and a Start-menu entry.
+  for x86), that folder last on the system PATH and on no user's, and a
+  Start-menu entry.
 - It installs so over the previous release's MSI of its row, or, where that
   release has none, over one of that release's version made here (see
   tests/upgrade.py), leaving one entry in the list of programs, of this

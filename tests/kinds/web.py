@@ -15,6 +15,8 @@ What it proves:
   record is what that row's tarball's program prints under its emulator,
   on its oldest core, with nothing in its environment, and its title names
   the machine, its Debian architecture and the core.
+- Each number that its sentences give, a value, its decimal or its bytes,
+  is what the arithmetic gives (tests/page_test.py).
 - html-validate finds nothing in it under its recommended rules.
 - It carries the module's licence file, word for word, and its SBOM names
   the module's and the page's checksums.
@@ -42,6 +44,7 @@ import subprocess
 import sys
 import tarfile
 
+from page_test import check_sentences
 from tables import ROOT, platforms
 from release_checks import check, check_licence, run
 
@@ -72,6 +75,7 @@ def check_page(release, path, platform):
     served = set(re.findall(r"^(\w+)(?:: |\([^)]*\) \{)", shim.group(1), re.M)) if shim else set()
     check(imported and imported == served, f"{name}: the module imports {sorted(imported)}, the page serves {sorted(served)}")
     check_policy(name, page)
+    check_sentences(name, page)
     recorded = [row for row in platforms() if row.web != "-"]
     check_records(release, name, page, recorded)
     records = sum(len(record.group(0).encode()) for record in RECORD.finditer(page))
