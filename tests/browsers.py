@@ -12,10 +12,14 @@ In each engine, from disk and from a web server on loopback, the page must
 show the program's exact report, with its four cells in the report's order,
 and each record (one --record each, in the page's order) exact by its
 machine's order and digits, with its cells. The try-it section must give
-the right bytes for the values below, in both orders, and refuse the bad
-ones with its sentence, showing no value then and moving nothing on the
-page; under each value, and under the report, it must say what a machine
-of the other order reads from the same bytes. The line on the visitor's
+the right bytes for the values of TRIES, at each width, in both orders, and
+refuse the bad ones with each one's own sentence, showing no value then
+and moving nothing on the page; under each value, and under the report,
+it must say what a machine of the other order reads from the same bytes,
+or that both orders give the same. It must announce its reading or its
+refusal, and no cell. The page's address must keep the value tried, adding
+nothing to the history, and each link of LINKS must show its value, or its
+refusal, as if typed. The line on the visitor's
 processor must give the engine's own order, as a Uint32Array over the same
 buffer finds it.
 
@@ -83,7 +87,8 @@ SHOWN = """((page) => {
             title: record.querySelector("figcaption").textContent,
             report: record.querySelector("pre").textContent, cells: cells(record.querySelector("ol"))})),
         tried: {little: cells(page("little")), big: cells(page("big")), refusal: page("refusal").textContent,
-            invalid: page("value").getAttribute("aria-invalid"), misread: page("tried-misread").textContent},
+            invalid: page("value").getAttribute("aria-invalid"), reading: page("tried-reading").textContent,
+            typed: page("value").value, width: page("width").value, link: location.hash, history: history.length},
         misread: page("misread").textContent, host: page("host").textContent,
         height: document.documentElement.scrollHeight};
     })((id) => document.getElementById(id))"""
@@ -94,8 +99,11 @@ TAKEN = """(addEventListener("keydown", (event) => { window.taken = event.defaul
 # cells is one row, and the page's colours, with each coloured text's.
 LOOKS = """({fits: [...document.querySelectorAll("pre")].every((pre) => pre.scrollWidth <= pre.clientWidth)
         && document.documentElement.scrollWidth <= innerWidth,
-    rows: [...document.querySelectorAll(".cells")].every((list) =>
-        new Set([...list.children].map((cell) => cell.offsetTop)).size === 1),
+    rows: [...document.querySelectorAll(".cells")].every((list) => {
+        const tops = [...list.children].map((cell) => cell.offsetTop), rows = [...new Set(tops)];
+        const size = tops.length / rows.length;
+        return (rows.length === 1 || size === 4) && tops.every((top, i) => top === rows[Math.floor(i / size)]);
+    }),
     ink: getComputedStyle(document.body).color, paper: getComputedStyle(document.body).backgroundColor,
     font: parseFloat(getComputedStyle(document.getElementById("report")).fontSize),
     coloured: [...document.querySelectorAll(".byte, #legend span")].map((text) => getComputedStyle(text).color)})"""
@@ -104,12 +112,43 @@ PLACES = ["most significant", "second most significant", "second least significa
 BLANK = "\u00a0"  # what an empty cell's parts show
 # The engine's own byte order, from a typed array over the same buffer as the page's.
 ENGINE_ORDER = "new Uint8Array(new Uint32Array([0x12345678]).buffer)[0] === 0x78 ? 'little' : 'big'"
-# Values typed in the try-it section, and what it must refuse, after the last of them.
-TRIES = ["0xDEADBEEF", "1", "a0b0c0d", "0x80000000", "0xCAFEBABE"]
-REFUSED = ["0x123456789", "12 34", "-1", "0xG1"]
-# The value whose try-it cells a screen reader must hear: no byte twice.
-NAMED = "0x0A1B2C3D"
-REFUSAL = "That is not a 32-bit hexadecimal value: type 1 to 8 digits, 0-9 or A-F, with or without 0x."
+# Values typed in the try-it section, each with the width chosen and the
+# value that it must read, then what it must refuse at that width, in its
+# words. 0, -1, 0xFFFFFFFF and 0x12343412 read the same both ways.
+TRIES = [
+    (16, [("80", 0x0050), ("-1", 0xFFFF), ("-32768", 0x8000), ("65535", 0xFFFF)], [
+        ("65536", "65536 needs 17 bits, and the largest 16-bit value is 65535, or 0xFFFF: choose 32 bits, or a smaller value."),
+        ("-32769", "-32769 is below -32768, the least 16-bit value in two's complement:"
+                   " choose 32 bits, or a value nearer zero.")]),
+    (32, [("0xDEADBEEF", 0xDEADBEEF), ("1", 1), ("255", 255), ("0255", 255), ("0x80000000", 0x80000000),
+          ("0xcafebabe", 0xCAFEBABE), ("-1", 0xFFFFFFFF), ("0", 0), ("0xFFFFFFFF", 0xFFFFFFFF), ("0x12343412", 0x12343412)], [
+        ("", "Nothing is typed: type a value, such as 0x12345678, 255 or -1."),
+        ("0x", "There are no digits after 0x: type hexadecimal digits there, such as 0x1F."),
+        ("-", "A minus sign alone is no value: type digits after it, such as -1."),
+        ("12 34", "A value has no spaces: type its digits together, as in 1234, or 0x1234 in hexadecimal."),
+        ("1e3", '"e" is a hexadecimal digit: start a hexadecimal value with 0x, as in 0x1e3.'),
+        ("a0b0c0d", '"a" is a hexadecimal digit: start a hexadecimal value with 0x, as in 0xa0b0c0d.'),
+        ("0xG1", '"G" is no hexadecimal digit: after 0x, type only 0-9 and A-F.'),
+        ("1.5", '"." is no digit: type decimal digits 0-9, or 0x and hexadecimal digits 0-9 and A-F.'),
+        ("1-2", "A minus sign comes only first, before the digits of a negative value."),
+        ("4294967296", "4294967296 needs 33 bits, and the largest 32-bit value is 4294967295, or 0xFFFFFFFF:"
+                       " choose 64 bits, or a smaller value."),
+        ("0x123456789", "0x123456789 needs 33 bits, and the largest 32-bit value is 4294967295, or 0xFFFFFFFF:"
+                        " choose 64 bits, or a smaller value.")]),
+    (64, [("0x0123456789ABCDEF", 0x0123456789ABCDEF), ("18446744073709551615", 2**64 - 1), ("-2", 2**64 - 2)], [
+        ("0x10000000000000000", "0x10000000000000000 needs 65 bits, and the largest 64-bit value is 18446744073709551615,"
+                                " or 0xFFFFFFFFFFFFFFFF: type a smaller value."),
+        ("-9223372036854775809", "-9223372036854775809 is below -9223372036854775808, the least 64-bit value in two's"
+                                 " complement: type a value nearer zero.")]),
+]
+# Links to a value, each with what the page must show: the value typed and
+# the width, and the value it reads or its refusal.
+LINKS = [("#0xCAFEBABE", "0xCAFEBABE", 32, 0xCAFEBABE), ("#80/16", "80", 16, 0x0050), ("#-1/64", "-1", 64, 2**64 - 1),
+         ("#12%2034", "12 34", 32, "A value has no spaces: type its digits together, as in 1234, or 0x1234 in hexadecimal."),
+         ("#5/24", "5", 32, "A link's width is 16, 32 or 64 bits, not 24: end it with /16, /64, or nothing for 32.")]
+# The value of each width whose try-it cells a screen reader must hear: no byte twice.
+NAMED = {16: "0x0A1B", 32: "0x0A1B2C3D", 64: "0x0A1B2C3D4E5F6071"}
+PACKED = {16: "H", 32: "I", 64: "Q"}
 # The least font size of the report, in CSS pixels, at a phone's width.
 LEAST_FONT = 12
 
@@ -130,7 +169,7 @@ def check_shown(name, shown, config, records):
     """The live report and each record, and their cells, and what the other
     order reads from the report's bytes."""
     check_cells(f"{name}: the program's report", shown["report"], shown["cells"], config)
-    reading = misread(0x12345678, config.order, "these four bytes from the lowest address up")
+    reading = misread(0x12345678, 32, config.order, "these four bytes from the lowest address up")
     check(shown["misread"] == reading, f"{name}: under the program's report, the page says {shown['misread']!r}, not {reading!r}")
     check(len(shown["records"]) == len(records), f"{name}: the page shows {len(shown['records'])} records, not {len(records)}")
     for record, expected in zip(shown["records"], records):
@@ -142,50 +181,118 @@ def showing(browser, test, what):
     return until(what, lambda: (lambda now: test(now) and now)(browser.value(SHOWN)))
 
 
-def tried_cells(value):
-    """The try-it section's cells for VALUE, in both orders."""
-    def cells(packed, places):
-        return [[f"+{i}", f"0x{byte:02X}", place] for i, (byte, place) in enumerate(zip(packed, places))]
-    return {"little": cells(struct.pack("<I", value), PLACES[::-1]), "big": cells(struct.pack(">I", value), PLACES)}
+def places(count):
+    """The place of each byte of a value of COUNT bytes, the most significant first."""
+    ordinals = ["", "second ", "third ", "fourth "]
+    return [f"{ordinals[i]}most significant" if i < count / 2 else f"{ordinals[count - 1 - i]}least significant"
+            for i in range(count)]
 
 
-def type_value(browser, text):
-    """TEXT typed in the try-it section's field, then Enter."""
-    browser.value("(document.getElementById('value').focus(), document.getElementById('value').value = '', 1)")
+def tried_cells(value, bits):
+    """The try-it section's cells for VALUE, of BITS bits, in both orders."""
+    def cells(packed, named):
+        return [[f"+{i}", f"0x{byte:02X}", place] for i, (byte, place) in enumerate(zip(packed, named))]
+    named = places(bits // 8)
+    return {"little": cells(struct.pack("<" + PACKED[bits], value), named[::-1]),
+            "big": cells(struct.pack(">" + PACKED[bits], value), named)}
+
+
+def type_value(browser, text, bits=32):
+    """TEXT typed in the try-it section's field, with BITS chosen, then Enter."""
+    browser.value(f"(document.getElementById('width').value = '{bits}', document.getElementById('value').focus(),"
+                  " document.getElementById('value').value = '', 1)")
     browser.key(text + ENTER)
 
 
-def misread(value, order, what):
+def misread(value, bits, order, what):
     """What the page says a machine of the other order reads from the bytes,
-    WHAT, that one of ORDER wrote for VALUE."""
-    written = struct.pack("<I" if order == "little" else ">I", value)
-    read = struct.unpack(">I" if order == "little" else "<I", written)[0]
-    other = "big" if order == "little" else "little"
-    return (f"If a {other}-endian machine read {what}, it would get 0x{read:08X}, which is {read},"
-            f" not 0x{value:08X}, which is {value}.")
+    WHAT, that one of ORDER wrote for VALUE, of BITS bits."""
+    written = struct.pack(("<" if order == "little" else ">") + PACKED[bits], value)
+    read = struct.unpack((">" if order == "little" else "<") + PACKED[bits], written)[0]
+    other, digits = "big" if order == "little" else "little", bits // 4
+    return (f"If a {other}-endian machine read {what}, it would get 0x{read:0{digits}X}, which is {read},"
+            f" not 0x{value:0{digits}X}, which is {value}.")
+
+
+def reading(typed, bits, value):
+    """What the try-it section says of TYPED, read as VALUE of BITS bits: the
+    value in both bases, then what the other order reads from its bytes."""
+    shown = f"0x{value:0{bits // 4}X}"
+    if typed.startswith("-"):
+        said = f"{typed} is {shown} as a {bits}-bit value in two's complement, which is {value} read as unsigned."
+    elif typed.lower().startswith("0x"):
+        said = f"{typed} is {value} in decimal."
+    else:
+        said = f"{typed} in decimal is {shown} as a {bits}-bit value."
+    if value.to_bytes(bits // 8, "little") == value.to_bytes(bits // 8, "big"):
+        return f"{said} Both orders give the same bytes, so a machine of either order reads {shown}, which is {value}."
+    return f"{said} {misread(value, bits, 'little', 'the little-endian bytes above')} The same happens the other way round."
+
+
+def expected_try(typed, bits, read):
+    """What the try-it section shows once TYPED is tried at BITS: READ, the
+    value, or the refusal's words, which show no cells."""
+    if isinstance(read, str):
+        blank = {order: [[BLANK] * 3] * (bits // 8) for order in ("little", "big")}
+        return dict(blank, refusal=read, invalid="true", reading="")
+    return dict(tried_cells(read, bits), refusal="", invalid="false", reading=reading(typed, bits, read))
+
+
+def check_tried(browser, shown, typed, bits, read, how):
+    """The try-it section SHOWN, once TYPED was tried at BITS, HOW."""
+    expected = expected_try(typed, bits, read)
+    tried = {key: shown["tried"][key] for key in expected}
+    check(tried == expected and shown["tried"]["width"] == str(bits),
+          f"{browser.name}: {how}, {typed!r} at {bits} bits, the try-it section shows {shown['tried']}, not {expected}")
 
 
 def check_try(browser):
-    """The try-it section's bytes for each value of TRIES, with what the other
-    order reads from them, and its refusal of each of REFUSED, which shows
-    no value and moves nothing."""
-    height = None
-    for text in TRIES + REFUSED:
-        refused = text in REFUSED
-        expected = {order: [[BLANK] * 3] * 4 for order in ("little", "big")} if refused else tried_cells(int(text, 16))
-        reading = "" if refused else misread(int(text, 16), "little", "the little-endian bytes above") + \
-            " The same happens the other way round."
-        type_value(browser, text)
-        said = REFUSAL if refused else ""
-        shown = showing(browser, lambda now: now["tried"]["refusal"] == said,
-                        f"after {text!r}, the try-it section did not say {said!r}")
-        tried = shown["tried"]
-        check({order: tried[order] for order in expected} == expected and tried["invalid"] == str(refused).lower()
-              and tried["misread"] == reading,
-              f"{browser.name}: after {text!r} in the try-it section, it shows {tried}, not {expected} and {reading!r}")
-        check(not refused or shown["height"] == height,
-              f"{browser.name}: the refusal of {text!r} made the page {shown['height']} pixels high, from {height}")
-        height = shown["height"]
+    """The try-it section's bytes and reading for each value of TRIES, and its
+    refusal of each, which shows no value and moves nothing; the address
+    after each, which adds nothing to the history; and the width chosen
+    alone, which reads the value again. The reading and the refusal are
+    announced, and no cell is."""
+    history = browser.value("history.length")
+    for bits, values, refusals in TRIES:
+        height = None
+        for typed, read in values + refusals:
+            type_value(browser, typed, bits)
+            said = read if isinstance(read, str) else ""
+            shown = showing(browser, lambda now: now["tried"]["refusal"] == said and now["tried"]["width"] == str(bits),
+                            f"after {typed!r} at {bits} bits, the try-it section did not say {said!r}")
+            check_tried(browser, shown, typed, bits, read, "after")
+            link = "" if typed == "" else "#" + urllib.parse.quote(typed, safe="-!*'()") + ("" if bits == 32 else f"/{bits}")
+            check(shown["tried"]["link"] == link and shown["tried"]["history"] == history,
+                  f"{browser.name}: after {typed!r} at {bits} bits, the address ends with {shown['tried']['link']!r}, not"
+                  f" {link!r}, and the history holds {shown['tried']['history']} pages, not {history}")
+            check(not isinstance(read, str) or shown["height"] == height,
+                  f"{browser.name}: the refusal of {typed!r} made the page {shown['height']} pixels high, from {height}")
+            height = shown["height"]
+    type_value(browser, "80")
+    browser.value("(document.getElementById('width').value = '16',"
+                  " document.getElementById('width').dispatchEvent(new Event('change')), 1)")
+    shown = showing(browser, lambda now: now["tried"]["width"] == "16" and now["tried"]["link"] == "#80/16",
+                    "with 16 bits chosen after 80, the address did not end with #80/16")
+    check_tried(browser, shown, "80", 16, 0x0050, "with the width chosen after")
+    live = browser.value("[document.getElementById('refusal').getAttribute('aria-live'),"
+                         " document.getElementById('tried-reading').getAttribute('aria-live'),"
+                         " [...document.querySelectorAll('#little li, #big li')].some((cell) => cell.closest('[aria-live]'))]")
+    check(live == ["polite", "polite", False],
+          f"{browser.name}: the refusal, the reading and a cell's live regions are {live}: the first two alone are announced")
+
+
+def check_links(browser, url):
+    """A link to a value shows it, as typed, and one with a bad value its
+    refusal; a new value in the address, on the page, shows that."""
+    for fragment, typed, bits, read in LINKS:
+        browser.open("about:blank")
+        browser.open(url + fragment)
+        shown = showing(browser, lambda now: now["tried"]["typed"] == typed,
+                        f"the link {fragment} did not put {typed!r} in the try-it section")
+        check_tried(browser, shown, typed, bits, read, f"opened by the link {fragment}")
+    browser.value("(location.hash = '#0x1/16', 1)")
+    shown = showing(browser, lambda now: now["tried"]["typed"] == "0x1", "a new value in the address did not show")
+    check_tried(browser, shown, "0x1", 16, 1, "with the address changed to #0x1/16")
 
 
 def luminance(colour):
@@ -264,14 +371,15 @@ def check_names(browser, config, records):
     cells = browser.names(".record li")
     check(len(shown) == len(records) and cells == expected,
           f"{browser.name}: the records' cells are heard as {cells}, not {expected}")
-    type_value(browser, NAMED)
-    tried = tried_cells(int(NAMED, 16))
-    showing(browser, lambda now: now["tried"]["little"] == tried["little"], f"the try-it section did not show {NAMED}")
-    for order in ("little", "big"):
-        cells = browser.names(f"#{order} li")
-        check(cells == heard(tried[order]),
-              f"{browser.name}: after {NAMED}, the try-it section's {order}-endian cells are heard as {cells},"
-              f" not {heard(tried[order])}")
+    for bits, typed in NAMED.items():
+        type_value(browser, typed, bits)
+        tried = tried_cells(int(typed, 16), bits)
+        showing(browser, lambda now: now["tried"]["little"] == tried["little"], f"the try-it section did not show {typed}")
+        for order in ("little", "big"):
+            cells = browser.names(f"#{order} li")
+            check(cells == heard(tried[order]),
+                  f"{browser.name}: after {typed}, the try-it section's {order}-endian cells are heard as {cells},"
+                  f" not {heard(tried[order])}")
 
 
 def check_waits(browser, url, config, records, axe):
@@ -338,6 +446,8 @@ def check_browser(kind, url, served, config, records, scratch, screenshots):
         check_names(browser, config, records)
         check_looks(browser)
         browser.screenshot(os.path.join(screenshots, f"{browser.name.lower()}.png"))
+        for at in (url, served):
+            check_links(browser, at)
         if pausing and browser.without_pausing:
             browser.without_pausing()
         for at in (url, served) if not pausing or browser.without_pausing else ():
@@ -351,7 +461,7 @@ def check_browser(kind, url, served, config, records, scratch, screenshots):
                 check_try(browser)
                 check_axe(browser, axe, "ended at once")
         if browser.requests:
-            beyond = sorted({u for u in browser.requests() if u not in (url, served) and not u.startswith("data:")})
+            beyond = sorted({u for u in browser.requests() if u.split("#")[0] not in (url, served) and not u.startswith("data:")})
             check(not beyond, f"{browser.name}: the page requested {beyond}")
             errors = browser.errors()
             check(not errors, f"{browser.name}: the console shows errors: {errors}")

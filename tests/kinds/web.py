@@ -9,7 +9,7 @@ What it proves:
 - The page's Content-Security-Policy lets nothing load but the page's own
   script and style, by their SHA-256, and data: images.
 - The page is no larger than its module in base64 and its records, plus
-  20 KiB.
+  40 KiB.
 - It records the report of each row that the table's web column names,
   three big-endian machines and a little-endian one at the least: each
   record is what that row's tarball's program prints under its emulator,
@@ -25,8 +25,10 @@ What it proves:
   tests/browsers.py, which says what that proves. In short: the exact
   report and each record, by its machine's order and digits, with their
   cells; what a machine of the other order reads from the report's bytes
-  and from each try-it value's; the try-it section's bytes, and its
-  refusals, which show no value and move nothing. Also the line on the
+  and from each try-it value's; the try-it section's bytes at 16, 32 and
+  64 bits, its readings of hexadecimal, decimal and negative values, and
+  each refusal's words, which show no value and move nothing; the links
+  to a value, a bad one too, and the address after each try. Also the line on the
   visitor's processor, against the engine's own order; the wait, for the
   keys meant for the program alone; each figure, row of cells and cell by
   its accessible name; axe-core's WCAG 2.2 AA rules; the layout and the
@@ -79,8 +81,8 @@ def check_page(release, path, platform):
     recorded = [row for row in platforms() if row.web != "-"]
     check_records(release, name, page, recorded)
     records = sum(len(record.group(0).encode()) for record in RECORD.finditer(page))
-    size, bound = os.path.getsize(path), (os.path.getsize(module) + 2) // 3 * 4 + records + 20480
-    check(size <= bound, f"{name}: {size} bytes, over its module in base64 and its records plus 20 KiB ({bound})")
+    size, bound = os.path.getsize(path), (os.path.getsize(module) + 2) // 3 * 4 + records + 40960
+    check(size <= bound, f"{name}: {size} bytes, over its module in base64 and its records plus 40 KiB ({bound})")
     said = run(HTML_VALIDATE, "--preset", "recommended", path)
     check(said.returncode == 0, f"{name}: html-validate: {said.stdout.strip()} {said.stderr.strip()}")
     licence = re.search(r'<pre id="licence">(.*?)</pre>', page, re.S)

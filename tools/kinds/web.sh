@@ -27,10 +27,10 @@ while read -r name machine debian emulator cores order; do
 		"$work/$name/printed")
 done < <("$source/tools/platforms" get name web debian emulator cores order)
 quiet "$source/tools/webpage" "$dist/$module" "$dist/$module.LICENSE.txt" "$version" "$dir/$download" "${records[@]}"
-# The page is the module in base64, its records (each a figure of its own), and at most 20 KiB of its own.
+# The page is the module in base64, its records (each a figure of its own), and at most 40 KiB of its own.
 encoded=$((($(stat -c %s "$dist/$module") + 2) / 3 * 4)) size=$(stat -c %s "$dir/$download")
 recorded=$(awk '/^<figure class="record"/, /<\/figure>$/' "$dir/$download" | wc -c)
 say "${of[0]}: the web page is $size bytes, $encoded of them the module in base64 and $recorded its $((${#records[@]} / 2)) records"
-((size <= encoded + recorded + 20480)) || fail "${of[0]}: the web page is over its module in base64 and its records, plus 20 KiB"
+((size <= encoded + recorded + 40960)) || fail "${of[0]}: the web page is over its module in base64 and its records, plus 40 KiB"
 keep "$dir/$download" "$download"
 sbom "$dir/byteorder.map" "$dist/$module" "$dist/$download"
