@@ -24,12 +24,12 @@ What it proves:
   loopback, from disk and from a web server there, it passes
   tests/browsers.py, which says what that proves. In short: the exact
   report and each record, by its machine's order and digits, with their
-  cells; what a machine of the other order reads from the report's bytes
-  and from each try-it value's; the try-it section's bytes at 16, 32 and
-  64 bits, its readings of hexadecimal, decimal and negative values, and
-  each refusal's words, which show no value and move nothing; the links
-  to a value, a bad one too, and the address after each try. Also the line on the
-  visitor's processor, against the engine's own order; the wait, for the
+  cells; and what a machine of the other order reads from the report's
+  bytes and from each try-it value's. The try-it section's bytes at 16, 32
+  and 64 bits, its readings of hexadecimal, decimal and negative values,
+  and each refusal's words, which show no value and move nothing. The
+  links to a value, a bad one too, and the address after each try. Also
+  the line on the visitor's processor, against the engine's own order; the wait, for the
   keys meant for the program alone; each figure, row of cells and cell by
   its accessible name; axe-core's WCAG 2.2 AA rules; the layout and the
   report's 12 px at a phone's width; and the contrast of every text.
