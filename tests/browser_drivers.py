@@ -5,7 +5,10 @@ Chromium through its chromedriver and WebKitGTK's MiniBrowser through
 WebKitWebDriver, both by Selenium, and headless Firefox ESR through the
 WebDriver BiDi that it serves itself, by a client of its own. Each opens a
 page, evaluates an expression there, types, clicks, runs axe-core, narrows
-its window to a phone's, and reads what a screen reader would find.
+its window to a phone's or widens it to a projector's, and reads what a
+screen reader would find. Each starts with its pages' scripts off, where
+asked (scripts=False): the driver's own still run. Chromium prints a page
+to PDF.
 tests/browsers.py checks the web page with them; bench/web times it.
 
 Chromium is found in BYTEORDER_CHROMIUM or on PATH (chromium,
@@ -43,6 +46,7 @@ AXE_RUN = """axe.run(document, {runOnly: {type: "tag", values: ["wcag2a", "wcag2
     .then((found) => found.violations.map((rule) =>
         `${rule.id}: ${rule.help}: ${rule.nodes.map((node) => node.target).join(", ")}`))"""
 PHONE = (320, 740)
+PROJECTOR = (1366, 768)
 AS_ROOT = hasattr(os, "geteuid") and os.geteuid() == 0
 TIMEOUT = 60
 
@@ -81,6 +85,9 @@ class Selenium:
     def click(self, id):
         self.driver.find_element(By.ID, id).click()
 
+    def projector(self):
+        self.driver.set_window_rect(width=PROJECTOR[0], height=PROJECTOR[1])
+
     def axe(self, source):
         self.driver.execute_script(source)
         return self.driver.execute_async_script(f"{AXE_RUN}.then(arguments[arguments.length - 1])")
@@ -105,7 +112,7 @@ class Chromium(Selenium):
     pauses = True
     opens_summary = True
 
-    def __init__(self, scratch):
+    def __init__(self, scratch, scripts=True):
         options = webdriver.ChromeOptions()
         options.binary_location = find("BYTEORDER_CHROMIUM", "chromium", "chromium-browser")
         flags = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
@@ -116,11 +123,23 @@ class Chromium(Selenium):
         options.set_capability("goog:loggingPrefs", {"browser": "ALL", "performance": "ALL"})
         service = Service(find("BYTEORDER_CHROMEDRIVER", "chromedriver"), log_path=os.path.join(scratch, "chromedriver.log"))
         self.driver = webdriver.Chrome(service=service, options=options)
+        if not scripts:
+            self.driver.execute_cdp_cmd("Emulation.setScriptExecutionDisabled", {"value": True})
+
+    def pdf(self, width, height):
+        """The page, printed as the browser prints it, on paper WIDTH by HEIGHT inches."""
+        printed = self.driver.execute_cdp_cmd("Page.printToPDF", {"paperWidth": width, "paperHeight": height})
+        return base64.b64decode(printed["data"])
 
     def phone(self):
         width, height = PHONE
         self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
                                     {"width": width, "height": height, "deviceScaleFactor": 2, "mobile": True})
+
+    def projector(self):
+        width, height = PROJECTOR
+        self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                                    {"width": width, "height": height, "deviceScaleFactor": 1, "mobile": False})
 
     def accessible(self, name=None, role=None):
         """The ids of the elements that a screen reader finds by NAME or ROLE."""
@@ -173,13 +192,15 @@ class WebKit(Selenium):
     dark = False
     pauses = False
     opens_summary = True
-    shifted = requests = errors = without_pausing = None
+    shifted = requests = errors = without_pausing = pdf = None
 
-    def __init__(self, scratch):
+    def __init__(self, scratch, scripts=True):
         options = webdriver.WebKitGTKOptions()
         options.binary_location = os.environ.get("BYTEORDER_MINIBROWSER") or \
             next(iter(glob.glob("/usr/lib/*/webkit2gtk-4.1/MiniBrowser")), "MiniBrowser")
         options.add_argument("--automation")
+        if not scripts:
+            options.add_argument("--enable-javascript=false")
         self.driver = webdriver.WebKitGTK(executable_path=find("BYTEORDER_WEBKITDRIVER", "WebKitWebDriver"), options=options,
                                           service_log_path=os.path.join(scratch, "webkitwebdriver.log"))
 
@@ -202,15 +223,16 @@ class Firefox:
     # The Enter key that its WebDriver sends to a summary opens no details, on any page.
     opens_summary = False
     # Its WebDriver BiDi computes no accessible names.
-    shifted = names = None
+    shifted = names = pdf = None
 
-    def __init__(self, scratch):
+    def __init__(self, scratch, scripts=True):
         profile = os.path.join(scratch, "firefox")
         os.makedirs(profile)
         prefs = {"browser.shell.checkDefaultBrowser": False, "browser.startup.page": 0, "app.update.disabledForTesting": True,
                  "datareporting.policy.dataSubmissionEnabled": False, "toolkit.telemetry.reportingpolicy.firstRun": False,
                  "browser.newtabpage.enabled": False, "network.connectivity-service.enabled": False,
-                 "layout.css.prefers-color-scheme.content-override": 0}  # pages in their dark theme
+                 "layout.css.prefers-color-scheme.content-override": 0,  # pages in their dark theme
+                 "javascript.enabled": scripts}
         with open(os.path.join(profile, "user.js"), "w") as user:
             user.writelines(f"user_pref({json.dumps(k)}, {json.dumps(v)});\n" for k, v in prefs.items())
         self.log_path = os.path.join(scratch, "firefox.log")
@@ -263,6 +285,10 @@ class Firefox:
 
     def value(self, expression):
         return plain(self.evaluate(expression))
+
+    def projector(self):
+        self.command("browsingContext.setViewport", context=self.context,
+                     viewport={"width": PROJECTOR[0], "height": PROJECTOR[1]}, devicePixelRatio=1)
 
     def phone(self):
         width, height = PHONE

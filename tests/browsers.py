@@ -64,17 +64,22 @@ import os
 import pathlib
 import re
 import struct
+import subprocess
 import tempfile
 import threading
+import time
 import urllib.parse
 
-from browser_drivers import PHONE, Chromium, Firefox, WebKit, until
+from browser_drivers import PHONE, PROJECTOR, Chromium, Firefox, WebKit, until
 from checking import check, finish
 from report_test import check_report
 
 WAITING = "The program waits for one character"
 ENDED = "The program ended with exit status 0."
 ENTER = "\ue007"  # WebDriver's Enter key
+ARROW_KEY = "\ue014"  # and its right arrow
+# The focus in the program's report, the page's console, which alone takes keys for the program.
+IN_REPORT = "(document.getElementById('report').focus(), 1)"
 PAUSING = "typeof WebAssembly.Suspending === 'function' && typeof WebAssembly.promising === 'function'"
 # What the page shows, read at once: its report, its state, its note, the button, the focus, the
 # licence, and the cells of the report, of each record and of the try-it section.
@@ -102,10 +107,12 @@ LOOKS = """({fits: [...document.querySelectorAll("pre")].every((pre) => pre.scro
     rows: [...document.querySelectorAll(".cells")].every((list) => {
         const tops = [...list.children].map((cell) => cell.offsetTop), rows = [...new Set(tops)];
         const size = tops.length / rows.length;
-        return (rows.length === 1 || size === 4) && tops.every((top, i) => top === rows[Math.floor(i / size)]);
+        return Number.isInteger(size) && tops.every((top, i) => top === rows[Math.floor(i / size)]);
     }),
     ink: getComputedStyle(document.body).color, paper: getComputedStyle(document.body).backgroundColor,
     font: parseFloat(getComputedStyle(document.getElementById("report")).fontSize),
+    overflowing: [...document.querySelectorAll(".cell > span")].filter((part) => part.scrollWidth > part.clientWidth + 1)
+        .map((part) => part.textContent),
     coloured: [...document.querySelectorAll(".byte, #legend span")].map((text) => getComputedStyle(text).color)})"""
 AXE = os.path.join("/usr/local/lib/byteorder-web/lib/node_modules/axe-core", "axe.min.js")
 PLACES = ["most significant", "second most significant", "second least significant", "least significant"]
@@ -311,8 +318,9 @@ def check_looks(browser):
     and every text stands out from the page in the browser's theme."""
     browser.phone()
     looks = browser.value(LOOKS)
-    check(looks["fits"] and looks["rows"], f"{browser.name}: at {PHONE[0]} pixels wide, a report or the page is wider"
-          f" than the window, or a row of cells is not one row: {looks}")
+    check(looks["fits"] and looks["rows"] and not looks["overflowing"], f"{browser.name}: at {PHONE[0]} pixels wide, a report"
+          f" or the page is wider than the window ({looks['fits']}), a row of cells is not rows of one length ({looks['rows']}),"
+          f" or a word or an address leaves its cell: {looks['overflowing']}")
     check(looks["font"] >= LEAST_FONT,
           f"{browser.name}: at {PHONE[0]} pixels wide, the report's text is {looks['font']} px, under {LEAST_FONT}")
     theme = "dark" if browser.dark else "light"
@@ -321,6 +329,31 @@ def check_looks(browser):
     for ink in dict.fromkeys([looks["ink"]] + looks["coloured"]):
         check(contrast(ink, looks["paper"]) >= 7, f"{browser.name}: in its {theme} theme, the text in {ink} on"
               f" {looks['paper']} has a contrast of {contrast(ink, looks['paper']):.2f}, under 7")
+
+
+# How the lesson looks on a projector: the body's text size and the cells'
+# labels', and the line of each byte's place, in the cells and the legend.
+PROJECTED = """({body: parseFloat(getComputedStyle(document.body).fontSize),
+    labels: [...document.querySelectorAll(".address, .place")].map((part) => parseFloat(getComputedStyle(part).fontSize))
+        .concat([...document.querySelectorAll(".cells")].map((list) => parseFloat(getComputedStyle(list, "::before").fontSize))),
+    lines: [0, 1, 2, 3].map((place) => getComputedStyle(document.querySelector(`#cells [data-place="${place}"]`)).borderTopStyle),
+    legend: [...document.querySelectorAll("#legend span")].map((byte) => [byte.dataset.place,
+        getComputedStyle(byte).textDecorationLine, getComputedStyle(byte).textDecorationStyle])})"""
+
+
+def check_projected(browser):
+    """At a projector's width, no label of the cells is smaller than the body's
+    text; each byte's place has a line of its own, which greyscale keeps, in
+    the cells and under the legend's bytes alike."""
+    browser.projector()
+    seen = browser.value(PROJECTED)
+    check(min(seen["labels"]) >= seen["body"],
+          f"{browser.name}: at {PROJECTOR[0]} pixels wide, the cells' labels are {sorted(set(seen['labels']))} px, under the"
+          f" body's {seen['body']} px")
+    legend = [[str(place), "underline", line] for place, line in enumerate(seen["lines"])]
+    check(len(set(seen["lines"])) == 4 and seen["legend"] == legend,
+          f"{browser.name}: the places' lines are {seen['lines']}, and the legend's {seen['legend']}: each place needs its own,"
+          " the same in both")
 
 
 def check_host(browser):
@@ -349,6 +382,165 @@ def report_cells(report, order):
             zip((line.split(" : 0x") for line in report.splitlines()[3:]), places)]
 
 
+# Each exercise's wrong choice and right one; the numbers that they and the
+# verdicts give are the arithmetic's below.
+WRITTEN = struct.pack("<I", 42)
+MISREAD = struct.unpack(">I", WRITTEN)[0]
+PORT, KEPT = (struct.pack(order + "H", 80).hex(" ").upper() for order in "><")
+
+
+def reading_of(n):
+    return f"0x{n:08X}, which is {n}"
+
+
+EXERCISES = [
+    ("0x12", "Not so: 0x12 is the most significant byte. A little-endian machine puts the least significant byte at the lowest"
+             " address. The answer is 0x78.",
+     "0x78", "Right: A little-endian machine puts the least significant byte at the lowest address."),
+    ("0x56", "Not so: 0x56 is the second least significant byte. A big-endian machine puts the most significant byte at the"
+             " lowest address. The answer is 0x12.",
+     "0x12", "Right: A big-endian machine puts the most significant byte at the lowest address."),
+    (reading_of(42), f"Not so: 42 is what the little-endian machine wrote, not what the other reads. A big-endian machine takes"
+                     f" the byte at the lowest address, 0x{WRITTEN[0]:02X}, as the most significant. The answer is"
+                     f" {reading_of(MISREAD)}.",
+     reading_of(MISREAD), f"Right: A big-endian machine takes the byte at the lowest address, 0x{WRITTEN[0]:02X}, as the most"
+                          " significant."),
+    (KEPT, f"Not so: {KEPT} is how a little-endian host keeps 80 in its memory. TCP's header takes the most significant byte"
+           f" first: htons puts it so. The answer is {PORT}.",
+     PORT, "Right: TCP's header takes the most significant byte first: htons puts it so."),
+]
+
+
+def check_exercises(browser):
+    """Each exercise, by the keyboard: checked with nothing chosen, then with
+    a wrong choice, then the right one, each verdict in its words. A choice
+    is made by the arrow key from the one before it."""
+    for n, (wrong, refused, right, accepted) in enumerate(EXERCISES, 1):
+        form = f"document.querySelectorAll('.exercise')[{n - 1}]"
+        for choice, said in ((None, "Choose an answer first."), (wrong, refused), (right, accepted)):
+            radios = f"[...{form}.querySelectorAll('input')]"
+            before = f"{radios}.findIndex((input) => input.value === {choice!r}) - 1"
+            browser.value(f"({radios}.at(0).focus(), 1)" if choice is None else f"({radios}.at({before}).focus(), 1)")
+            browser.key(ENTER if choice is None else ARROW_KEY + ENTER)
+            verdict = f"{form}.querySelector('.verdict').textContent"
+            try:
+                until(f"exercise {n}", lambda: browser.value(verdict) == said, timeout=5)
+            except AssertionError:
+                check(False, f"{browser.name}: exercise {n}, with {choice!r}, says {browser.value(verdict)!r}, not {said!r}")
+
+
+# The network's examples: what, its value, its bits, and its conversions.
+NETWORK = [("Port 80, a 16-bit value", 80, "80", 16, "htons", "ntohs"),
+           ("The IPv4 address 192.0.2.1, a 32-bit value", int.from_bytes(bytes([192, 0, 2, 1]), "big"), "192.0.2.1", 32,
+            "htonl", "ntohl")]
+TABLES = """[...document.querySelectorAll("#network table")].map((table) =>
+    [table.caption.textContent, ...[...table.rows].map((row) => [...row.cells].map((cell) => cell.textContent))])"""
+
+
+def network_table(what, value, shown, bits, to, back):
+    """The table of an example of the network's order, as the page must give it."""
+    packed, digits = PACKED[bits], bits // 4
+
+    def memory(n, little):
+        return struct.pack(("<" if little else ">") + packed, n).hex(" ").upper()
+
+    columns = []
+    for little in (True, False):
+        wire = memory(value, False)
+        sent = struct.unpack(("<" if little else ">") + packed, bytes.fromhex(wire))[0]
+        swaps = "the bytes swap" if little else "nothing changes"
+        columns.append([f"0x{value:0{digits}X}, which is {value}; in memory {memory(value, little)}",
+                        f"0x{sent:0{digits}X}: {swaps}; in memory {memory(sent, little)}", wire,
+                        f"0x{sent:0{digits}X}, from the bytes {wire}",
+                        f"0x{value:0{digits}X}, which is {value}: {'the bytes swap back' if little else swaps}"])
+    steps = [f"The host's value, {shown}", f"{to}(value)", "The bytes on the wire", "What arrives, read as a number",
+             f"{back}(what arrives)"]
+    return [what, ["Step", "On a little-endian host", "On a big-endian host"],
+            *[[step, *cells] for step, cells in zip(steps, zip(*columns))]]
+
+
+def check_network(browser):
+    """The network's steps: each example's table, from the host's value to the
+    wire and back, on both kinds of host."""
+    tables = browser.value(TABLES)
+    expected = [network_table(*example) for example in NETWORK]
+    check(tables == expected, f"{browser.name}: the network's tables are {tables}, not {expected}")
+
+
+# Paper sizes in inches, each with its name.
+PAPERS = {"A4": (8.27, 11.69), "Letter": (8.5, 11)}
+# What prints of the program's controls and its wait: none of it may.
+CONTROLS = ["Show its bytes", "Send the program a newline", "Check", "The program waits for one character"]
+ARROW = "lower address \u2192 higher address"
+PLACE_WORDS = {"most", "least", "second", "third", "fourth", "significant"}
+
+
+def printed_pages(pdf, scratch):
+    """The text of each page of PDF, as pdftotext lays it out."""
+    path = os.path.join(scratch, "printed.pdf")
+    with open(path, "wb") as out:
+        out.write(pdf)
+    text = subprocess.run(["pdftotext", "-layout", path, "-"], capture_output=True, text=True, check=True).stdout
+    return text.rstrip("\f").split("\f")
+
+
+def split_rows(pages):
+    """The pages on which a row of cells starts or ends, cut by a page break:
+    one that starts with a row's bytes or places, or one whose last row has
+    no bytes after it."""
+    cut = []
+    for number, page in enumerate(pages, 1):
+        lines = [line.split() for line in page.splitlines() if line.strip()]
+        rows = [i for i, words in enumerate(lines) if " ".join(words) == ARROW]
+        bytes_at = [i for i, words in enumerate(lines) if all(re.fullmatch(r"0x[0-9A-F]{2}", word) for word in words)]
+        starts_cut = bool(lines) and (0 in bytes_at or set(lines[0]) <= PLACE_WORDS)
+        if starts_cut or (rows and not any(i > rows[-1] for i in bytes_at)):
+            cut.append(number)
+    return cut
+
+
+def check_print(browser, scratch):
+    """The page as a handout, printed to PDF on A4 and on Letter: no row of
+    cells cut across pages, none of the controls, and no last page of the
+    licence's summary alone."""
+    if not browser.pdf:
+        return
+    for paper, (width, height) in PAPERS.items():
+        pages = printed_pages(browser.pdf(width, height), scratch)
+        text = "\n".join(pages)
+        shown = [control for control in CONTROLS if re.search(rf"^\s*{re.escape(control)}\b", text, re.M)]
+        last = [line.strip() for line in pages[-1].splitlines() if line.strip()]
+        check(not split_rows(pages) and not shown and last != ["Licence and notices"] and text.count(ARROW) >= 3,
+              f"{browser.name}: printed on {paper}, {len(pages)} pages: rows of cells cut on pages {split_rows(pages)}, the"
+              f" controls {shown} printed, and the last page holds {last[:3]}")
+
+
+# What the page shows with its scripts off: its note where the report would be, and no state.
+UNSCRIPTED = """[[...document.querySelectorAll("#live p")].filter((note) => note.offsetHeight > 0)
+        .map((note) => note.textContent), document.getElementById("report").previousElementSibling.tagName,
+    document.getElementById("state").textContent]"""
+NO_SCRIPT = "This page needs JavaScript and WebAssembly to run the program, and they are off: the program's report would be here."
+
+
+def check_without_scripts(kind, url, scratch):
+    """With the page's scripts off, the page says so where its report would be,
+    and says nothing of a program that is starting."""
+    folder = os.path.join(scratch, "unscripted")
+    os.makedirs(folder)
+    try:
+        browser = kind(folder, scripts=False)
+    except Exception as error:
+        check(False, f"{kind.name}, with scripts off, did not start: {error}")
+        return
+    try:
+        browser.open(url)
+        shown = browser.value(UNSCRIPTED)
+        check(shown == [[NO_SCRIPT], "NOSCRIPT", ""],
+              f"{kind.name}: with scripts off, the page shows {shown}, not its note above the report")
+    finally:
+        browser.quit()
+
+
 def check_names(browser, config, records):
     """What a screen reader hears: each figure by its caption, each row of
     cells by the bytes it shows, and each cell as its address, its byte and
@@ -360,7 +552,7 @@ def check_names(browser, config, records):
                              "figure.querySelector('figcaption').textContent)")
     named = browser.names("figure:not([hidden])")
     check(named == captions, f"{browser.name}: the figures are named {named}, not by their captions {captions}")
-    unnamed = [name for name in browser.names("ol.cells") if not name.startswith("Bytes ")]
+    unnamed = [name for name in browser.names(".row") if not name.startswith("Bytes ")]
     check(not unnamed, f"{browser.name}: rows of cells are named {unnamed}, which say nothing of bytes")
     report = browser.value("document.getElementById('report').textContent")
     expected = heard(report_cells(report, config.order))
@@ -390,6 +582,7 @@ def check_waits(browser, url, config, records, axe):
         check_shown(browser.name, shown, config, records)
         if answer == '"x"':
             check_try(browser)
+            check_exercises(browser)
             check_axe(browser, axe, "waiting")
             browser.value(TAKEN)
             browser.key(ENTER)
@@ -399,11 +592,18 @@ def check_waits(browser, url, config, records, axe):
             if WAITING not in shown["state"] or shown["taken"]:
                 raise AssertionError(f"typing in the try-it section or Enter on the licence's summary ended the wait,"
                                      f" or the page took the key: {shown['state']!r}, {shown['taken']}")
+            browser.value(IN_REPORT)
             browser.key("x")
         elif answer == "a newline":
             browser.click("answer")
         else:
             browser.value("(document.activeElement.blur(), 1)")
+            browser.key(" x")
+            time.sleep(0.5)
+            shown = browser.value(SHOWN)
+            check(WAITING in shown["state"], f"{browser.name}: Space and x outside the program's report ended its wait:"
+                  f" {shown['state']!r}")
+            browser.value(IN_REPORT)
             browser.key(" ")
         said = f"The program read {answer}. It ended with exit status 0."
         shown = showing(browser, lambda now: now["state"] == said, f"after {answer}, the page did not say {said!r}")
@@ -443,7 +643,10 @@ def check_browser(kind, url, served, config, records, scratch, screenshots):
         check(found == (["live"], ["state"]),
               f"{browser.name}: a screen reader finds the report's name on {found[0]}, a status on {found[1]}")
         check_host(browser)
+        check_network(browser)
         check_names(browser, config, records)
+        check_print(browser, scratch)
+        check_projected(browser)
         check_looks(browser)
         browser.screenshot(os.path.join(screenshots, f"{browser.name.lower()}.png"))
         for at in (url, served):
@@ -496,6 +699,7 @@ def main():
         for kind in (Chromium, Firefox, WebKit):
             os.makedirs(os.path.join(scratch, kind.name))
             check_browser(kind, url, served, config, records, os.path.join(scratch, kind.name), args.screenshots)
+            check_without_scripts(kind, url, os.path.join(scratch, kind.name))
         server.shutdown()
     finish("browsers")
 

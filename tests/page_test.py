@@ -60,6 +60,10 @@ FACTS = [
     # "the least significant byte is 0x78"; "in 0x12345678 it is 0x12"; "the most significant byte, 0x12"
     (rf"(?P<end>most|least) significant byte\b[^.]*?(?:in (?P<value>{HEX}) it is|is|,) (?P<byte>0x[0-9A-F]{{2}})\b",
      significant),
+    # "the character U+FEFF: its bytes FE FF say big-endian, and FF FE little-endian"
+    (r"U\+(?P<char>[0-9A-F]{4}): its bytes (?P<big>[0-9A-F]{2} [0-9A-F]{2}) say big-endian,"
+     r" and (?P<little>[0-9A-F]{2} [0-9A-F]{2}) little-endian",
+     lambda m: [of_bytes(m["big"]), of_bytes(m["little"])] == [int(m["char"], 16).to_bytes(2, end) for end in ("big", "little")]),
     # The program's value: "stores the number 0x12345678", "holding 0x12345678", "Each byte of 0x12345678"
     (rf"(?:the number|holding|Each byte of) (?P<value>{HEX})\b", lambda m: int(m["value"], 16) == VALUE),
 ]
@@ -76,6 +80,7 @@ FAULTS = [
     ("the number 0x12345678", "the number 0x12345679"),
     ("such as 0x12", "such as 0x123"),
     ("keeps its colour", "keeps its colour, as 0xAB does"),
+    ("its bytes FE FF say big-endian", "its bytes FF FE say big-endian"),
 ]
 
 

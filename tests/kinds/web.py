@@ -17,6 +17,8 @@ What it proves:
   the machine, its Debian architecture and the core.
 - Each number that its sentences give, a value, its decimal or its bytes,
   is what the arithmetic gives (tests/page_test.py).
+- Its lines of the program are src/main.cpp's own, from the probe's
+  declaration to the end of the loop that reads its bytes.
 - html-validate finds nothing in it under its recommended rules.
 - It carries the module's licence file, word for word, and its SBOM names
   the module's and the page's checksums.
@@ -78,6 +80,7 @@ def check_page(release, path, platform):
     check(imported and imported == served, f"{name}: the module imports {sorted(imported)}, the page serves {sorted(served)}")
     check_policy(name, page)
     check_sentences(name, page)
+    check_source(name, page)
     recorded = [row for row in platforms() if row.web != "-"]
     check_records(release, name, page, recorded)
     records = sum(len(record.group(0).encode()) for record in RECORD.finditer(page))
@@ -92,6 +95,19 @@ def check_page(release, path, platform):
               f"{name}: it does not carry {os.path.basename(module)}.LICENSE.txt")
     check_licence(name, html.unescape(licence.group(1)) if licence else "", path, module)
     check_in_browsers(name, path, platform, recorded)
+
+
+def check_source(name, page):
+    """The page's lines of the program are src/main.cpp's own, whole and in
+    order, one level less indented: from the probe's declaration to the end
+    of the loop that reads its bytes through an unsigned char pointer."""
+    shown = re.search(r'<figure id="source"[^>]*>.*?<pre><code>(.*?)</code></pre>', page, re.S)
+    lines = html.unescape(shown.group(1)).split("\n") if shown else []
+    source = open(os.path.join(ROOT, "src", "main.cpp"), encoding="utf-8").read().split("\n")
+    indented = ["\t" + line if line else line for line in lines]
+    held = bool(lines) and any(source[i:i + len(lines)] == indented for i in range(len(source)))
+    check(held and " probe = " in lines[0] and "unsigned char *" in lines[1] and any("bytes[i]" in line for line in lines)
+          and lines[-1] == "}", f"{name}: its program's lines are not src/main.cpp's, from the probe to its loop's end: {lines}")
 
 
 def check_records(release, name, page, recorded):
