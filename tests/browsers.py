@@ -23,20 +23,30 @@ refusal, as if typed. The line on the visitor's
 processor must give the engine's own order, as a Uint32Array over the same
 buffer finds it.
 
+Each exercise must say, in its words, that nothing is chosen, why a wrong
+choice is wrong, and that the right one is right, chosen by the keyboard.
+Each network example's table must give the host's value, its conversion,
+the bytes on the wire and the conversion back, on both kinds of host, as
+the arithmetic here does.
+
 An engine with JavaScript Promise Integration must wait, and take only the
-keys meant for the program: typing in the try-it section, and Enter on the
-licence's summary, must not end the wait, and the page must leave Enter to
-the summary, which opens it (but in Firefox, whose WebDriver's Enter opens
-no summary on any page); a key, Space,
-and the button must, and the status must say which character the program
-read. The button then hands the focus to the status. Without Promise
+keys typed in the program's report: typing in the try-it section and in
+the exercises, Enter on the licence's summary, and Space and x elsewhere
+must not end the wait, and the page must leave Enter to the summary, which
+opens it (but in Firefox, whose WebDriver's Enter opens no summary on any
+page); a key and Space in the report, and the button, must, and the status
+must say which character the program read. The button then hands the focus to the status. Without Promise
 Integration (WebKit's own, and Chromium's and Firefox's with it taken away)
 the program must end at once with status 0, and the page must say why.
 
 axe-core must find no violation of WCAG 2.2 AA, in the waiting page and in
 the ended one. A screen reader must find the report by its name, and the
-program's end in the page's one status. At a phone's width, 320 pixels, the
-reports must fit and each row of cells stay one row; every text, the
+program's end in the page's one status. At a projector's width, 1366
+pixels, no label of the cells may be smaller than the body's text, and
+each byte's place must have a line of its own, in the cells and under the
+legend's bytes alike, so that greyscale tells them apart. At a phone's
+width, 320 pixels, the reports must fit, each row of cells must be rows of
+one length, and no word or address may leave its cell; every text, the
 coloured bytes too, must stand out from the page at a contrast of 7 or more
 (Chromium and WebKit show the light theme, Firefox the dark). Chromium must
 see no layout shift. Chromium and Firefox must see no request beyond the
@@ -47,7 +57,10 @@ tree and by WebKit's computed labels (Firefox's WebDriver BiDi computes
 none), each figure must be named by its caption, each row of cells by the
 bytes it shows, and each cell heard as its address, its byte and the byte's
 significance, in those words. At 320 pixels, the report's text must be 12
-pixels or more. Each engine's screenshot of
+pixels or more. Printed to PDF by Chromium, on A4 and on Letter, no row of
+cells may be cut across pages, no control may print, and the last page may
+not hold the licence's summary alone. With its scripts off, in each engine,
+the page must say so where its report would be. Each engine's screenshot of
 the ended page goes in SCREENSHOTS. It prints each failure and exits 1 on
 any. Run it where there is no network but loopback (`unshare --net`), and
 with a display for WebKit (`xvfb-run`).

@@ -30,11 +30,15 @@ What it proves:
   bytes and from each try-it value's. The try-it section's bytes at 16, 32
   and 64 bits, its readings of hexadecimal, decimal and negative values,
   and each refusal's words, which show no value and move nothing. The
-  links to a value, a bad one too, and the address after each try. Also
-  the line on the visitor's processor, against the engine's own order; the wait, for the
-  keys meant for the program alone; each figure, row of cells and cell by
-  its accessible name; axe-core's WCAG 2.2 AA rules; the layout and the
-  report's 12 px at a phone's width; and the contrast of every text.
+  links to a value, a bad one too, and the address after each try. Each
+  exercise's verdicts, and the network's steps on both kinds of host. Also
+  the line on the visitor's processor, against the engine's own order; the
+  wait, for the keys typed in the program's report alone; each figure, row
+  of cells and cell by its accessible name; and axe-core's WCAG 2.2 AA
+  rules. Then the labels' size and the places' lines at a projector's
+  width; the layout and the report's 12 px at a phone's width; the
+  contrast of every text; the print, on A4 and Letter; and the page with
+  its scripts off.
 - Each browser's screenshot is kept in build/release-check.
 """
 
