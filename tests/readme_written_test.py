@@ -24,7 +24,7 @@ readme = importlib.machinery.SourceFileLoader("readme", os.path.join(ROOT, "tool
 
 def middle(lines):
     """The middle one of LINES that says something: no rule of a table, no blank."""
-    said = [line for line in lines if line.strip() and not re.fullmatch(r"[|-]+", line)]
+    said = [line for part in lines for line in part.split("\n") if line.strip() and not re.fullmatch(r"[|-]+", line)]
     return said[len(said) // 2]
 
 
