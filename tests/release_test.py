@@ -32,6 +32,7 @@ check_source). With --self-test, it runs the checks' own tests
 """
 
 import concurrent.futures
+import contextlib
 import importlib
 import json
 import os
@@ -331,9 +332,16 @@ class Release:
             self._copies.append(root)
         return root
 
-    def holding(self, root):
+    @contextlib.contextmanager
+    def held(self, root):
+        """ROOT, a root that tools/debian-root made (a path, or a name in
+        ROOTS), held by the one check that installs into it or runs in it,
+        while the others that use it wait."""
+        root = os.path.join(self.roots, root)
         with self._guard:
-            return self._locks.setdefault(root, threading.Lock())
+            lock = self._locks.setdefault(root, threading.Lock())
+        with lock:
+            yield root
 
     def close(self):
         for root in self._copies:

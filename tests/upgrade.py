@@ -42,7 +42,7 @@ from tables import ROOT, platforms, version
 from release_checks import SUDO, answered, check, check_get_it_typed, get_it, in_root, readme_blocks, \
     report_cases, root_folder, root_stubs, run, skip, typed_in_root, typed_step
 from kinds.deb import apt_view, deb_files
-from kinds.pacman import stop_agent
+from kinds.pacman import arch_root, stop_agent
 from kinds.oci import archive_index, classic_docker, containerd_docker, podman_env, typed, unmount_under
 
 NATIVE = "linux-x86-64"
@@ -127,7 +127,10 @@ def checks(release, made):
     tasks = [task("deb", upgrade_deb)] if "deb" in files else []
     tasks += [task("rpm", upgrade_rpm, tool) for tool in ("dnf", "zypper") if "rpm" in files]
     tasks += [task("pacman", upgrade_pacman)] if "pacman" in files else []
-    tasks += [task("oci", upgrade_images, store) for store in STORES] if "oci" in files else []
+    if "oci" in files and NATIVE not in {row for row, _, _ in made}:
+        skip(f"upgrade: the images: this release's archive holds no image of {NATIVE}, which the README's command runs")
+    elif "oci" in files:
+        tasks += [task("oci", upgrade_images, store) for store in STORES]
     return tasks
 
 
@@ -208,7 +211,7 @@ def upgrade_deb(release, old, new, platform):
     piuparts, its install, upgrade and purge test."""
     root = release.root("13")
     old_side, new_side = sides(release, old, new)
-    with release.holding(root), root_folder(root) as (folder, inside):
+    with release.held(root), root_folder(root) as (folder, inside):
         for package in (old, new):
             shutil.copy(package, folder)
         root_stubs(root, sudo=SUDO)
@@ -266,7 +269,7 @@ def upgrade_rpm(release, old, new, platform, tool):
     README's command then."""
     root = os.path.join(release.roots, tool)
     old_side, new_side = sides(release, old, new)
-    with release.holding(root), root_folder(root) as (folder, inside):
+    with release.held(root), root_folder(root) as (folder, inside):
         stubs = {"sudo": SUDO}
         if tool == "zypper":
             stubs["rpm"] = 'exec /usr/bin/rpm --dbpath /var/lib/rpm "$@"'
@@ -309,17 +312,13 @@ def upgrade_pacman(release, old, new, platform):
     previous release's package."""
     root = os.path.join(release.roots, "pacman")
     old_side, new_side = sides(release, old, new)
-    with release.holding(root), root_folder(root) as (folder, inside):
+    with release.held(root), root_folder(root) as (folder, inside):
         for package in (old, old + ".sig", new, new + ".sig", os.path.join(release.folder, "KEYS")):
             shutil.copy(package, folder)
-        root_stubs(root, sudo=SUDO)
-        with open(os.path.join(root, "etc", "mtab"), "w") as mounts:
-            mounts.write("/dev/root / ext4 rw 0 0\n")
-        shutil.rmtree(os.path.join(root, "etc", "pacman.d", "gnupg"), ignore_errors=True)
-        type_in = typed_in_root(root, inside)
-        made = [run(*type_in(line)) for line in ["pacman-key --init"] +
-                readme_blocks("tests/kinds/pacman.py runs", old_side.readme)[0][:2]]
-        check(all(m.returncode == 0 for m in made), f"upgrade, pacman: the keyring: {[m.stderr[-300:] for m in made]}")
+        type_in = arch_root(root, inside, old_side.readme)
+        if not type_in:
+            stop_agent(root)
+            return
 
         def listed():
             shown = in_root(root, "pacman", "-Q", "byteorder")
@@ -368,7 +367,7 @@ def image_store(release, store, archives):
     with contextlib.ExitStack() as stack:
         if store == "containerd":
             root = os.path.join(release.roots, "docker")
-            stack.enter_context(release.holding(root))
+            stack.enter_context(release.held(root))
             stack.callback(shutil.rmtree, os.path.join(root, "tmp", "upgrade"), ignore_errors=True)
             type_in, daemon = containerd_docker(root, "upgrade", archives, os.path.join(scratch, "dockerd.log"))
         else:

@@ -70,7 +70,7 @@ def checks(release, files):
         root = release.root(debian, copy)
 
         def task():
-            with release.holding(root):
+            with release.held(root):
                 for platform, path in [f for f in files if debians(f[0])[0] == debian][copy::copies]:
                     if (platform, path) in named:
                         check_get_it_deb(command, path, platform, root, debian)

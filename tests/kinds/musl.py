@@ -35,7 +35,7 @@ def checks(release, files):
         root = release.root(platform.debians.split(",")[0] if platform.debians != "-" else "12")
 
         def by_hand():
-            with release.holding(root):
+            with release.held(root):
                 check_by_hand(path, platform, root)
         tasks.append((f"{os.path.basename(path)} installed by hand", by_hand))
         tasks.append((f"{os.path.basename(path)} as the README's first table runs it",

@@ -411,7 +411,7 @@ def check_docker_containerd(release, archive, images, native, foreign):
     foreign image it names gives it under this machine's qemu, bound in."""
     root = os.path.join(release.roots, "docker")
     load, run_native, run_foreign = commands("docker")
-    with release.holding(root):
+    with release.held(root):
         docker_typed, daemon = containerd_docker(root, "oci", [archive], release.scratch("docker-containerd.log"))
         if not daemon:
             return

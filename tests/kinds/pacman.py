@@ -62,29 +62,40 @@ def check_get_it(release, package, platform):
     the package, its question answered by its default (Enter), and the
     program gives its report; then pacman removes it."""
     root = os.path.join(release.roots, "pacman")
-    folder = os.path.join(root, "tmp", "get-it")
-    shutil.rmtree(folder, ignore_errors=True)
-    os.makedirs(folder)
-    for file in (package, package + ".sig", os.path.join(release.folder, "KEYS")):
-        shutil.copy(file, folder)
+    with release.held(root):
+        folder = os.path.join(root, "tmp", "get-it")
+        shutil.rmtree(folder, ignore_errors=True)
+        os.makedirs(folder)
+        for file in (package, package + ".sig", os.path.join(release.folder, "KEYS")):
+            shutil.copy(file, folder)
+        typed = arch_root(root, "/tmp/get-it")
+        if not typed:
+            stop_agent(root)
+            return
+        check_get_it_typed(get_it("pacman"), typed, platform, where=" in pacman's root", step_by=answered)
+        in_root(root, "pacman", "-R", "--noconfirm", "byteorder")
+        stop_agent(root)
+
+
+def arch_root(root, inside, readme=None):
+    """ROOT, the root that stands for Arch Linux, as an install of Arch
+    leaves it, whatever an earlier check did, with sudo a stand-in that runs
+    its command: no byteorder, and a keyring made by pacman-key --init, then
+    trusting the release key by the README's pacman-key commands (README's,
+    or this tree's), typed in the root's folder INSIDE. Its /etc/mtab, from
+    which pacman learns the free space, names the root alone, as the root
+    has no /proc. Returns how a command is typed there, or None where the
+    keyring could not be made (a failed check)."""
     root_stubs(root, sudo=SUDO)
-    # As an Arch Linux install leaves it, whatever an earlier check of the same
-    # root did; with an /etc/mtab, from which pacman learns the free space,
-    # that names the root alone, as the root has no /proc.
     with open(os.path.join(root, "etc", "mtab"), "w") as mounts:
         mounts.write("/dev/root / ext4 rw 0 0\n")
     in_root(root, "pacman", "-R", "--noconfirm", "byteorder")
     shutil.rmtree(os.path.join(root, "etc", "pacman.d", "gnupg"), ignore_errors=True)
-    typed = typed_in_root(root, "/tmp/get-it")
-    made = run(*typed("pacman-key --init"))
-    if not check(made.returncode == 0, f"pacman's root: pacman-key --init said {made.stderr[-300:]!r}"):
-        return
-    for line in readme_blocks("tests/kinds/pacman.py runs")[0][:2]:
-        trusted = run(*typed(line))
-        check(trusted.returncode == 0, f"README.md: '{line}' said {trusted.stdout + trusted.stderr!r} in pacman's root")
-    check_get_it_typed(get_it("pacman"), typed, platform, where=" in pacman's root", step_by=answered)
-    in_root(root, "pacman", "-R", "--noconfirm", "byteorder")
-    stop_agent(root)
+    typed = typed_in_root(root, inside)
+    lines = ["pacman-key --init"] + readme_blocks("tests/kinds/pacman.py runs", readme)[0][:2]
+    made = [(line, run(*typed(line))) for line in lines]
+    failed = [(line, done.stdout[-300:] + done.stderr[-300:]) for line, done in made if done.returncode != 0]
+    return typed if check(not failed, f"pacman's root: its keyring: {failed}") else None
 
 
 def stop_agent(root):

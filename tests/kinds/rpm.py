@@ -196,31 +196,32 @@ def check_zypper(release, package, platform):
     and the package itself is installed and gives its report."""
     name = os.path.basename(package)
     root = os.path.join(release.roots, "zypper")
-    command, install = installing(1, "zypper")
-    if not command:
-        return
-    root_stubs(root, sudo=SUDO, rpm='exec /usr/bin/rpm --dbpath /var/lib/rpm "$@"')
-    # As it was before an earlier check of the same root, zypper's cache too.
-    in_root(root, "rpm", "-e", "byteorder")
-    for folder in ("tmp/zypper", "var/cache/zypp"):
-        shutil.rmtree(os.path.join(root, folder), ignore_errors=True)
-    folders = {copy: os.path.join(root, "tmp", "zypper", copy) for copy in ("signed", "unsigned")}
-    for folder in folders.values():
-        os.makedirs(folder)
-        shutil.copy(os.path.join(release.folder, "KEYS"), folder)
-        shutil.copy(package, folder)
-    unsigned = run("rpmsign", "--delsign", os.path.join(folders["unsigned"], name))
+    with release.held(root):
+        command, install = installing(1, "zypper")
+        if not command:
+            return
+        root_stubs(root, sudo=SUDO, rpm='exec /usr/bin/rpm --dbpath /var/lib/rpm "$@"')
+        # As it was before an earlier check of the same root, zypper's cache too.
+        in_root(root, "rpm", "-e", "byteorder")
+        for folder in ("tmp/zypper", "var/cache/zypp"):
+            shutil.rmtree(os.path.join(root, folder), ignore_errors=True)
+        folders = {copy: os.path.join(root, "tmp", "zypper", copy) for copy in ("signed", "unsigned")}
+        for folder in folders.values():
+            os.makedirs(folder)
+            shutil.copy(os.path.join(release.folder, "KEYS"), folder)
+            shutil.copy(package, folder)
+        unsigned = run("rpmsign", "--delsign", os.path.join(folders["unsigned"], name))
 
-    def typed(copy, line):
-        return typed_in_root(root, f"/tmp/zypper/{copy}")(line)
-    imported = run(*typed("signed", readme_blocks("tests/kinds/rpm.py runs")[0][0]))
-    check(unsigned.returncode == 0 and imported.returncode == 0,
-          f"{name}: the unsigned copy or the import of KEYS failed: {unsigned.stderr + imported.stderr!r}")
-    status, shown = answered(typed("unsigned", install))
-    check(status != 0 and "Package is not signed!" in shown and not os.path.lexists(os.path.join(root, "usr/bin/byteorder")),
-          f"README.md: '{install}' of an unsigned copy ended with status {status}: {shown[-800:]!r}")
-    if check_get_it_typed(command, lambda step: typed("signed", step), platform, where=" by zypper", step_by=answered):
-        check(in_root(root, "rpm", "-q", "byteorder").returncode == 0, f"README.md: '{install}' installed no byteorder")
+        def typed(copy, line):
+            return typed_in_root(root, f"/tmp/zypper/{copy}")(line)
+        imported = run(*typed("signed", readme_blocks("tests/kinds/rpm.py runs")[0][0]))
+        check(unsigned.returncode == 0 and imported.returncode == 0,
+              f"{name}: the unsigned copy or the import of KEYS failed: {unsigned.stderr + imported.stderr!r}")
+        status, shown = answered(typed("unsigned", install))
+        check(status != 0 and "Package is not signed!" in shown and not os.path.lexists(os.path.join(root, "usr/bin/byteorder")),
+              f"README.md: '{install}' of an unsigned copy ended with status {status}: {shown[-800:]!r}")
+        if check_get_it_typed(command, lambda step: typed("signed", step), platform, where=" by zypper", step_by=answered):
+            check(in_root(root, "rpm", "-q", "byteorder").returncode == 0, f"README.md: '{install}' installed no byteorder")
 
 
 def check_dnf(release, package, platform):
@@ -230,18 +231,19 @@ def check_dnf(release, package, platform):
     answered yes, as the user who typed the command means; the package is
     installed and gives its report."""
     root = os.path.join(release.roots, "dnf")
-    command, install = installing(0, "dnf")
-    if not command:
-        return
-    root_stubs(root, sudo=SUDO)
+    with release.held(root):
+        command, install = installing(0, "dnf")
+        if not command:
+            return
+        root_stubs(root, sudo=SUDO)
 
-    def installed():
-        return in_root(root, "dnf", "--quiet", "list", "--installed", "byteorder").returncode == 0
-    in_root(root, "dnf", "--assumeyes", "--quiet", "remove", "byteorder")  # as before an earlier check of the root
-    folder = os.path.join(root, "tmp", "dnf")
-    shutil.rmtree(folder, ignore_errors=True)
-    os.makedirs(folder)
-    shutil.copy(package, folder)
-    if check_get_it_typed(command, typed_in_root(root, "/tmp/dnf"), platform, where=" by dnf",
-                          step_by=lambda typed: answered(typed, answer=b"y")):
-        check(installed(), f"README.md: '{install}' installed no byteorder")
+        def installed():
+            return in_root(root, "dnf", "--quiet", "list", "--installed", "byteorder").returncode == 0
+        in_root(root, "dnf", "--assumeyes", "--quiet", "remove", "byteorder")  # as before an earlier check of the root
+        folder = os.path.join(root, "tmp", "dnf")
+        shutil.rmtree(folder, ignore_errors=True)
+        os.makedirs(folder)
+        shutil.copy(package, folder)
+        if check_get_it_typed(command, typed_in_root(root, "/tmp/dnf"), platform, where=" by dnf",
+                              step_by=lambda typed: answered(typed, answer=b"y")):
+            check(installed(), f"README.md: '{install}' installed no byteorder")
