@@ -28,11 +28,15 @@ import subprocess
 import sys
 import time
 
-import websocket
-from selenium import webdriver
-from selenium.webdriver.chrome.service import Service
-from selenium.webdriver.common.action_chains import ActionChains
-from selenium.webdriver.common.by import By
+try:
+    import websocket
+    from selenium import webdriver
+    from selenium.webdriver.chrome.service import Service
+    from selenium.webdriver.common.action_chains import ActionChains
+    from selenium.webdriver.common.by import By
+except ImportError as missing:
+    raise SystemExit(f"browsers: needs Python's {missing.name} module: run it with Debian's /usr/bin/python3, after"
+                     " tools/install-deps release, which installs python3-selenium and python3-websocket")
 
 # A browser without Promise Integration, as the page finds it.
 NO_PAUSING = "delete WebAssembly.Suspending; delete WebAssembly.promising;"

@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 # SPDX-FileCopyrightText: 2026 the byteorder authors
 # SPDX-License-Identifier: ISC
 """`tools/platforms readme --check` refuses each part that it writes, changed
@@ -34,7 +34,7 @@ def cases():
              ("README.md", readme.get_it_table(), "the table of each system's file"),
              ("README.md", readme.uname_table(), "the table of uname -m"),
              ("README.md", readme.kinds_words(), "the words of each kind"),
-             ("doc/release.md", readme.proofs(), "the list of what the check proves"),
+             ("doc/proofs.md", readme.proofs(), "the list of what the check proves"),
              ("doc/platforms.md", readme.platform_table(), "the platform table")]
     yield from ((document, middle(lines), what) for document, lines, what in parts)
     for path in ["README.md"] + sorted(os.path.relpath(p, ROOT) for p in glob.glob(os.path.join(ROOT, "doc", "*.md"))):

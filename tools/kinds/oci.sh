@@ -49,6 +49,7 @@ while read -r name platforms; do
 	done
 	images+=("linux/${platforms//,/,linux/}=$dist/$tarball.cdx.json")
 done < <("$source/tools/platforms" get --makes oci name oci)
+wait $!  # the table's reader, which fails on a row it cannot read
 quiet buildah manifest push --quiet --all "$list" "oci:$top/layout:$version"
 # Each image by a name of its own, byteorder:VERSION-ARCH[-VARIANT], in
 # every image store: a Docker with containerd's store, which reads the

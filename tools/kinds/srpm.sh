@@ -25,6 +25,7 @@ while read -ra made; do
 	arches+=("${made[1]}")
 	parts+=("${made[1]}=$dist/${file[${made[0]}.musl]}.cdx.json")
 done < <("$source/tools/platforms" get --makes srpm name rpm)
+wait $!  # the table's reader, which fails on a row it cannot read
 rpmbuild_input "$top" "${arches[@]}"
 quiet rpmbuild -bs --define "_topdir $top" --define "source_package 1" "$top/byteorder.rpmbuild"
 [[ -f $top/SRPMS/$download ]] || fail "rpmbuild made no $download"

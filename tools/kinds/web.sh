@@ -26,6 +26,7 @@ while read -r name machine debian emulator cores order; do
 	records+=("${machine//_/ } ($debian), $order-endian: simulated by ${emulator%%-*}, as its processor model ${cores%%,*}"
 		"$work/$name/printed")
 done < <("$source/tools/platforms" get name web debian emulator cores order)
+wait $!  # the table's reader, which fails on a row it cannot read
 quiet "$source/tools/webpage" "$dist/$module" "$dist/$module.LICENSE.txt" "$version" "$dir/$download" "${records[@]}"
 # The page is the module in base64, its records (each a figure of its own), and at most 40 KiB of its own.
 encoded=$((($(stat -c %s "$dist/$module") + 2) / 3 * 4)) size=$(stat -c %s "$dir/$download")

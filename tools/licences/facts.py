@@ -10,7 +10,11 @@ import functools
 import os
 import re
 
-from debian.copyright import Copyright
+try:
+    from debian.copyright import Copyright
+except ImportError:
+    raise SystemExit("licences: needs Python's debian module: run it with Debian's /usr/bin/python3, after"
+                     " tools/install-deps notices, which installs python3-debian")
 
 from . import Failure
 from .maps import name

@@ -21,8 +21,14 @@ NEWLINES = {"lf": "LF", "crlf": "CR LF"}
 
 
 def platforms(path=TABLE):
+    """The rows of the table at PATH; a row of another length than the
+    header stops the caller, naming the row and the column it lacks."""
     with open(path) as table:
         header, *rows = [line.split() for line in table if line.strip() and not line.startswith("#")]
+    for row in rows:
+        if len(row) != len(header):
+            lacking = f"it has no {header[len(row)]}" if len(row) < len(header) else f"it has one past {header[-1]}"
+            raise SystemExit(f"tables: {path}: the row {row[0]} has {len(row)} fields, not {len(header)}: {lacking}")
     Platform = collections.namedtuple("Platform", header)
     return [Platform(*row) for row in rows]
 
