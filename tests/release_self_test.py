@@ -17,13 +17,16 @@ import tempfile
 import types
 
 import checking
-import release_checks
 import release_test
 import upgrade
+from checks import licensing, readmes, runs, signatures
 from kinds import deb, msi, oci, pacman
 from tables import ROOT
 from checking import check, expecting
-from release_checks import HOMEPAGE, MAINTAINER, Failure, changed_copy, run
+from licences import Failure
+from checks.licensing import HOMEPAGE, MAINTAINER
+from checks.runs import run
+from checks.signatures import changed_copy
 
 WRONG_HOMEPAGE, WRONG_MAINTAINER = "https://elsewhere.invalid/", "someone else <someone@elsewhere.invalid>"
 
@@ -88,7 +91,7 @@ def check_contacts(scratch):
                 run("dpkg-deb", "-x", package, unpacked)
                 deb.check_deb_contact("a self-test's .deb", package, unpacked)
             elif kind == "rpm":
-                release_checks.check_rpm_contact(make_rpm(folder, homepage, maintainer, signer))
+                licensing.check_rpm_contact(make_rpm(folder, homepage, maintainer, signer))
             elif kind == "pacman":
                 pacman.check_pacman_contact("a self-test's Arch package", make_pacman(folder, homepage, maintainer, signer))
             else:
@@ -145,7 +148,7 @@ def check_unfit_cases(scratch):
         check(made.returncode == 0, f"self-test: gcc could not make a program that ends with {what}: {made.stderr}")
         platform = types.SimpleNamespace(name="a self-test's platform", emulator="qemu-x86_64", unfit=core)
         with expecting(refused, f"the unfit-CPU check, a program that ends with {what} on {core}"):
-            release_checks.check_unfit(platform, ["qemu-x86_64", program])
+            runs.check_unfit(platform, ["qemu-x86_64", program])
 
 
 def check_signature_cases(scratch):
@@ -178,8 +181,8 @@ def check_signature_cases(scratch):
     strict = "gpgv --keyring ./keys.gpg data.sig data"
     for verify, refused in ((strict, False), (f"test ! -e data.sig || {strict}", True), ("true", True)):
         with expecting(refused, f"the README's signature check, with '{verify}'"):
-            release_checks.check_signature_commands(types.SimpleNamespace(folder=folder),
-                                                    tempfile.mkdtemp(dir=scratch), os.environ, trust, verify, copies)
+            signatures.check_signature_commands(types.SimpleNamespace(folder=folder),
+                                                tempfile.mkdtemp(dir=scratch), os.environ, trust, verify, copies)
 
 
 def check_readme_names(scratch):
@@ -189,19 +192,19 @@ def check_readme_names(scratch):
                                            ("linux-mips", "musl"): "byteorder-1.0-linux-mips.tar.gz"})
     files = [("windows-x86", os.path.join(scratch, "byteorder-1.0-windows-x86.zip"))]
     with expecting(False, "the README's names, one that this release holds"):
-        check(release_checks.readme_names(release, files, "byteorder-1.0-windows-x86.zip", "first table") == files,
+        check(readmes.readme_names(release, files, "byteorder-1.0-windows-x86.zip", "first table") == files,
               "self-test: the README's names do not give the file this release holds")
     with checking.counting:
         skips = len(checking.skipped)
     with expecting(False, "the README's names, one that another release holds"):
-        release_checks.readme_names(release, files, "byteorder-1.0-linux-mips.tar.gz", "first table")
+        readmes.readme_names(release, files, "byteorder-1.0-linux-mips.tar.gz", "first table")
     with checking.counting:
         said = checking.skipped[skips:]
         del checking.skipped[skips:]
     check(len(said) == 1 and "byteorder-1.0-linux-mips.tar.gz" in said[0],
           f"self-test: the README's name of another release's file was skipped as {said}")
     with expecting(True, "the README's names, one that no release makes"):
-        release_checks.readme_names(release, files, "byteorder-9.9.9-nowhere.zip", "first table")
+        readmes.readme_names(release, files, "byteorder-9.9.9-nowhere.zip", "first table")
 
 
 # An object of aarch64's libgcc, whose source lies in libgcc's config/aarch64/.

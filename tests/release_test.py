@@ -49,7 +49,8 @@ import traceback
 import tooling  # noqa: F401 (it puts tools/ on the search path)
 import upgrade
 from checking import check, finish, skip
-from release_checks import RELEASED, changed_copy, check_checksum_command, run
+from checks.runs import released, run
+from checks.signatures import changed_copy, check_checksum_command
 from tables import ROOT, downloads, kinds, platforms, version
 
 
@@ -309,6 +310,9 @@ class Release:
     each check's own, the source's build, and the Debian roots, each held by
     one check at a time."""
 
+    # What each instance holds of the checkers' contract (tests/kinds/__init__.py).
+    GIVEN = ("folder", "roots", "names", "files", "previous")
+
     def __init__(self, folder, roots, names, files, scratch):
         self.folder, self.roots, self.names, self.files, self._scratch = folder, roots, names, files, scratch
         self.source = None  # the build of the source archive, once it is under way
@@ -373,8 +377,8 @@ def main(folder, roots, *only):
     listed_files = {file for _, _, file in made} | sboms | besides | keys
     expected = listed_files | sums | {source_archive + ".asc"}
     check(present == expected, f"missing {sorted(expected - present)}, unexpected {sorted(present - expected)}")
-    undated = sorted(f for f in present if os.stat(os.path.join(folder, f)).st_mtime != RELEASED)
-    check(not undated, f"{undated} are not dated by the release's time, {RELEASED}")
+    undated = sorted(f for f in present if os.stat(os.path.join(folder, f)).st_mtime != released())
+    check(not undated, f"{undated} are not dated by the release's time, {released()}")
     check_sums(folder, sorted(listed_files))
     for key in keys:
         check(open(os.path.join(folder, key), "rb").read() == open(os.path.join(ROOT, key), "rb").read(),

@@ -39,8 +39,11 @@ import threading
 import types
 
 from tables import ROOT, platforms, version
-from release_checks import SUDO, answered, check, check_get_it_typed, get_it, in_root, readme_blocks, \
-    report_cases, root_folder, root_stubs, run, skip, typed_in_root, typed_step
+from checking import check, skip
+from checks.prompts import answered, check_get_it_typed
+from checks.readmes import get_it, readme_blocks, typed_step
+from checks.roots import in_root, root_folder, root_stubs, SUDO, typed_in_root
+from checks.runs import report_cases, run
 from kinds.deb import apt_view, deb_files
 from kinds.pacman import arch_root, stop_agent
 from kinds.oci import archive_index, classic_docker, containerd_docker, podman_env, typed, unmount_under

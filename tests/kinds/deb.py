@@ -39,8 +39,12 @@ import subprocess
 import tarfile
 
 from tables import ROOT, platforms, version
-from release_checks import CASES, SUDO, UNPROVABLE, check, check_code, check_contact, check_get_it_typed, check_licence, \
-    get_it, in_root, loaded_components, readme_names, report_cases, check_unfit, root_stubs, run, skip, typed_in_root
+from checking import check, skip
+from checks.licensing import check_contact, check_licence, loaded_components
+from checks.prompts import check_get_it_typed
+from checks.readmes import get_it, readme_names
+from checks.roots import in_root, root_stubs, SUDO, typed_in_root
+from checks.runs import check_code, check_unfit, report_cases, run, UNPROVABLE
 
 
 def check_deb_contact(label, package, unpacked):
@@ -181,7 +185,7 @@ def check_deb(release, package, platform, scratch, root, debian="12"):
     check_installed(package, platform, arch, files, root, debian)
 
 
-def check_installed(package, platform, arch, files, root, release="12", cases=CASES):
+def check_installed(package, platform, arch, files, root, release="12", cases=None):
     """In a Debian root (of RELEASE) with ARCH enabled: apt installs the
     package and, by its Depends, that architecture's libc6; the program gives
     its report in the CASES, run in the root (under the root's qemu, named),

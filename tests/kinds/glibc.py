@@ -18,7 +18,10 @@ What it proves:
 import os
 import re
 
-from release_checks import UNPROVABLE, check, check_linux_tarball, check_runs, loaded_components, run
+from checking import check
+from checks.licensing import loaded_components
+from checks.runs import check_runs, run, UNPROVABLE
+from checks.tarballs import check_linux_tarball
 
 
 def checks(release, files):

@@ -38,8 +38,12 @@ import shutil
 import zipfile
 
 from tables import ROOT, version
-from release_checks import (HOMEPAGE, RELEASED, check, check_authenticode, check_foreign_signer, check_licence, check_readme,
-                            get_it, in_root, report_cases, root_folder, run)
+from checking import check
+from checks.licensing import check_licence, HOMEPAGE
+from checks.readmes import check_readme, get_it
+from checks.roots import in_root, root_folder
+from checks.runs import released, report_cases, run
+from checks.signatures import check_authenticode, check_foreign_signer
 
 ARCH_FOLDERS = {"x86": "Program Files (x86)", "x64": "Program Files"}
 # Where 64-bit and 32-bit Windows put each folder of programs that a
@@ -124,7 +128,7 @@ def check_installer(release, root, platform, path, scratch, prefix, wine):
         making.append((older, previous))
     for other, of in making:
         made = run(os.path.join(ROOT, "tools", "msi"), root, contents, of, arch, "https://byteorder.invalid/", other,
-                   env=dict(os.environ, SOURCE_DATE_EPOCH=str(RELEASED)))
+                   env=dict(os.environ, SOURCE_DATE_EPOCH=str(released())))
         check(made.returncode == 0, f"{name}: a package of version {of} could not be made: {made.stderr[-500:]}")
     print(f"release: {name} is upgraded from release {previous}" + (", in an MSI made here" if len(making) > 1 else ""),
           flush=True)

@@ -23,7 +23,12 @@ import shutil
 import tarfile
 
 from tables import ROOT, version
-from release_checks import check, check_get_it_typed, check_linux_tarball, check_runs, get_it, in_root, report_cases
+from checking import check
+from checks.prompts import check_get_it_typed
+from checks.readmes import get_it
+from checks.roots import in_root
+from checks.runs import check_runs, report_cases
+from checks.tarballs import check_linux_tarball
 
 
 def checks(release, files):

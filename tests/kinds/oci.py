@@ -40,8 +40,12 @@ import tarfile
 import time
 
 from tables import ROOT, foreign_image, version
-from release_checks import HOMEPAGE, MAINTAINER, RELEASED, check, check_contact, check_get_it_typed, get_it, readme_blocks, \
-    report_cases, run, sha256, skip, typed_in_root
+from checking import check, skip
+from checks.licensing import check_contact, HOMEPAGE, MAINTAINER
+from checks.prompts import check_get_it_typed
+from checks.readmes import get_it, readme_blocks
+from checks.roots import typed_in_root
+from checks.runs import released, report_cases, run, sha256
 
 # What each image's one layer holds: each path, with its mode and, for a
 # file, the member of the row's tarball that it is.
@@ -107,7 +111,7 @@ def check_archive(archive, images):
               all(n.startswith("blobs/sha256/") for n in names[5:]), f"{name} holds {names}")
         check({(m.uid, m.gid, m.uname, m.gname) for m in members} == {(0, 0, "", "")},
               f"{name}: its entries are not owned by 0:0 alone")
-        check({m.mtime for m in members} == {RELEASED}, f"{name}: its entries are not dated by the release's time")
+        check({m.mtime for m in members} == {released()}, f"{name}: its entries are not dated by the release's time")
         misnamed = [m.name for m in members[5:]
                     if hashlib.sha256(tar.extractfile(m).read()).hexdigest() != m.name.rsplit("/", 1)[1]]
         check(not misnamed, f"{name}: blobs not named by their digest: {misnamed}")
@@ -157,21 +161,21 @@ def check_image(release, archive, platform, oci):
     config = json.load(open(blob(manifest["config"]["digest"])))
     said = {key: config.get(key) for key in ("os", "architecture", "variant")}
     check(said == {"os": "linux", "architecture": arch, "variant": variant or None}, f"{label}: its config says {said}")
-    released = datetime.datetime.fromtimestamp(RELEASED, datetime.timezone.utc).strftime("%Y-%m-%dT%H:%M:%SZ")
+    dated = datetime.datetime.fromtimestamp(released(), datetime.timezone.utc).strftime("%Y-%m-%dT%H:%M:%SZ")
     tarball = release.files[platform.name, "musl"]
     sbom = json.load(open(os.path.join(release.folder, tarball + ".cdx.json")))
     licences = [entry["license"]["id"] for entry in sbom["metadata"]["component"]["licenses"]]
     licences += [c["licenses"][0]["expression"] for c in sbom["components"] if "linked into the program" in c["description"]]
     labels = {"version": version(), "licenses": " AND ".join(licences),
               "revision": run("git", "-C", ROOT, "rev-parse", "HEAD").stdout.strip(), "title": "byteorder",
-              "description": release.project()["CMAKE_PROJECT_DESCRIPTION"], "created": released,
+              "description": release.project()["CMAKE_PROJECT_DESCRIPTION"], "created": dated,
               "url": HOMEPAGE, "authors": MAINTAINER}
     expected = {f"org.opencontainers.image.{key}": value for key, value in labels.items()}
     check(config["config"].get("Labels") == expected, f"{label}: its labels are {config['config'].get('Labels')}")
     check_image_contact(label, config["config"].get("Labels") or {})
     check(config["config"].get("Entrypoint") == ENTRYPOINT and not config["config"].get("Cmd"),
           f"{label}: its entrypoint is {config['config'].get('Entrypoint')}, its command {config['config'].get('Cmd')}")
-    check(config.get("created") == released, f"{label}: it was created at {config.get('created')}, not {released}")
+    check(config.get("created") == dated, f"{label}: it was created at {config.get('created')}, not {dated}")
 
     if not check(len(manifest["layers"]) == 1, f"{label}: {len(manifest['layers'])} layers"):
         return

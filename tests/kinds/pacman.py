@@ -26,9 +26,14 @@ import re
 import shutil
 
 from tables import ROOT, version
-from release_checks import SUDO, answered, as_user, changed_copy, check, check_contact, check_get_it_typed, \
-    check_signature_commands, check_static_package, get_it, in_root, readme_blocks, readme_names, root_stubs, run, \
-    typed_in_root
+from checking import check
+from checks.licensing import check_contact
+from checks.prompts import answered, check_get_it_typed
+from checks.readmes import get_it, readme_blocks, readme_names
+from checks.roots import as_user, in_root, root_stubs, SUDO, typed_in_root
+from checks.runs import run
+from checks.signatures import changed_copy, check_signature_commands
+from checks.tarballs import check_static_package
 
 ENTRIES = [".BUILDINFO", ".MTREE", ".PKGINFO", "usr/", "usr/bin/", "usr/bin/byteorder", "usr/share/", "usr/share/licenses/",
            "usr/share/licenses/byteorder/", "usr/share/licenses/byteorder/LICENSE", "usr/share/man/",

@@ -31,9 +31,14 @@ import re
 import shutil
 
 from tables import ROOT
-from release_checks import SUDO, answered, as_user, changed_copy, check, check_get_it_typed, check_rpm_contact, \
-    check_rpm_signature, check_signature_commands, check_static_package, get_it, get_it_row, in_root, readme_blocks, \
-    readme_names, root_stubs, run, typed_in_root
+from checking import check
+from checks.licensing import check_rpm_contact
+from checks.prompts import answered, check_get_it_typed
+from checks.readmes import get_it, get_it_row, readme_blocks, readme_names
+from checks.roots import as_user, in_root, root_stubs, SUDO, typed_in_root
+from checks.runs import run
+from checks.signatures import changed_copy, check_rpm_signature, check_signature_commands
+from checks.tarballs import check_static_package
 
 # What the package holds, and the folders a system has before it (which its
 # filesystem package owns), which an empty root is given as it would be.

@@ -22,7 +22,10 @@ import tarfile
 from xml.etree import ElementTree
 
 from tables import ROOT
-from release_checks import RELEASED, check, check_rpm_contact, check_rpm_signature, run, sha256
+from checking import check
+from checks.licensing import check_rpm_contact
+from checks.runs import released, run, sha256
+from checks.signatures import check_rpm_signature
 
 
 def checks(release, files):
@@ -75,14 +78,14 @@ def check_srpm(release, package, rows):
 
     native = next((p for p in rows if p.family == "native"), None)
     if native:
-        released = os.path.join(release.folder, release.files[native.name, "rpm"])
+        made = os.path.join(release.folder, release.files[native.name, "rpm"])
         top = os.path.join(scratch, "rebuild")
         rebuilt = run("rpmbuild", "--rebuild", "--target", f"{native.rpm}-linux", "--define", f"_topdir {top}",
-                      "--define", "_rpmfilename rebuilt.rpm", package, env=dict(env, SOURCE_DATE_EPOCH=str(RELEASED)))
+                      "--define", "_rpmfilename rebuilt.rpm", package, env=dict(env, SOURCE_DATE_EPOCH=str(released())))
         again = os.path.join(top, "RPMS", "rebuilt.rpm")
         if check(rebuilt.returncode == 0 and os.path.exists(again),
                  f"{name}: rpmbuild --rebuild failed: {rebuilt.stderr[-1500:]}"):
-            said = [header(path) for path in (released, again)]
+            said = [header(path) for path in (made, again)]
             differ = sorted(t for t in said[0].keys() | said[1].keys() if said[0].get(t) != said[1].get(t))
             check(said[0] and not differ, f"{name}: rebuilt, its .rpm differs in {differ}")
 

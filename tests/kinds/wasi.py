@@ -25,7 +25,10 @@ import subprocess
 import time
 
 from tables import ROOT
-from release_checks import check, check_licence, readme_blocks, report_cases, run, wrong_report
+from checking import check
+from checks.licensing import check_licence
+from checks.readmes import readme_blocks, wrong_report
+from checks.runs import report_cases, run
 
 RUNNER = os.path.join(ROOT, "tools", "wasi-run")
 # The cases whose streams node's WASI passes to the module as they are.

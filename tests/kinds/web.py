@@ -54,7 +54,9 @@ import tarfile
 
 from page_test import check_sentences
 from tables import ROOT, platforms
-from release_checks import check, check_licence, run
+from checking import check
+from checks.licensing import check_licence
+from checks.runs import run
 
 SCREENSHOTS = os.path.join(ROOT, "build", "release-check")
 BROWSERS = os.path.join(ROOT, "tests", "browsers.py")

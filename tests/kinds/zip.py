@@ -27,8 +27,11 @@ import time
 import zipfile
 
 from tables import ROOT, version
-from release_checks import (RELEASED, check, check_authenticode, check_licence, check_readme, get_it, readme_names,
-                            report_cases, run)
+from checking import check
+from checks.licensing import check_licence
+from checks.readmes import check_readme, get_it, readme_names
+from checks.runs import released, report_cases, run
+from checks.signatures import check_authenticode
 
 
 def checks(release, files):
@@ -63,7 +66,7 @@ def check_windows(archive, platform, scratch, names, project, wine_prefix, named
         if not check(contents.namelist() == expected, f"{archive} holds {contents.namelist()}"):
             return
         dated = {i.date_time for i in contents.infolist()}
-        check(dated == {time.gmtime(RELEASED // 2 * 2)[:6]},
+        check(dated == {time.gmtime(released() // 2 * 2)[:6]},
               f"{archive}: its entries are dated {sorted(dated)}, not the even second at or before the release's time")
         contents.extractall(scratch)
     with open(os.path.join(scratch, folder, "README.txt"), "rb") as readme:
