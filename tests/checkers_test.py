@@ -34,6 +34,9 @@ def check_checker(kind, path):
     modules |= {node.module for node in ast.walk(tree) if isinstance(node, ast.ImportFrom)}
     foreign = {m for m in modules if m.split(".")[0] not in IMPORTS and m.split(".")[0] not in sys.stdlib_module_names}
     check(not foreign, f"{kind}'s checker imports {sorted(foreign)}, which the contract does not allow")
+    if "self_test" in functions:
+        arguments = [a.arg for a in functions["self_test"].args.args]
+        check(len(arguments) == 1, f"{kind}'s checker defines self_test({arguments}), not self_test(scratch)")
 
 
 def main():

@@ -6,11 +6,9 @@ must refuse, and one that it must pass. It needs no release and no root,
 only tools that tools/install-deps installs."""
 
 import contextlib
-import gzip
 import importlib
 import json
 import os
-import re
 import shutil
 import subprocess
 import tempfile
@@ -19,84 +17,12 @@ import types
 import checking
 import release_test
 import upgrade
-from checks import licensing, readmes, runs, signatures
-from kinds import deb, msi, oci, pacman
-from tables import ROOT
+from checks import readmes, runs, signatures
+from tables import ROOT, kinds
 from checking import check, expecting
 from licences import Failure
-from checks.licensing import HOMEPAGE, MAINTAINER
 from checks.runs import run
 from checks.signatures import changed_copy
-
-WRONG_HOMEPAGE, WRONG_MAINTAINER = "https://elsewhere.invalid/", "someone else <someone@elsewhere.invalid>"
-
-
-def contact_cases():
-    """Each contact field of each kind, one wrong at a time, and none: (kind,
-    the field made wrong or None, homepage, maintainer, changelog's)."""
-    fields = {"deb": ["Homepage", "Maintainer", "changelog"], "rpm": ["URL", "Packager", "changelog"],
-              "pacman": ["url", "packager"], "oci": ["url", "authors"]}
-    for kind, names in fields.items():
-        for wrong in [None] + names:
-            yield (kind, wrong, WRONG_HOMEPAGE if wrong in ("Homepage", "URL", "url") else HOMEPAGE,
-                   WRONG_MAINTAINER if wrong in ("Maintainer", "Packager", "packager", "authors") else MAINTAINER,
-                   WRONG_MAINTAINER if wrong == "changelog" else MAINTAINER)
-
-
-def make_deb(folder, homepage, maintainer, signer):
-    tree = os.path.join(folder, "tree")
-    os.makedirs(os.path.join(tree, "DEBIAN"))
-    os.makedirs(os.path.join(tree, "usr", "share", "doc", "byteorder"))
-    with open(os.path.join(tree, "DEBIAN", "control"), "w") as control:
-        control.write(f"Package: byteorder\nVersion: 1.0-1\nArchitecture: all\nMaintainer: {maintainer}\n"
-                      f"Homepage: {homepage}\nDescription: a self-test's package\n")
-    with gzip.open(os.path.join(tree, "usr", "share", "doc", "byteorder", "changelog.Debian.gz"), "wt") as changelog:
-        changelog.write(f"byteorder (1.0-1) unstable; urgency=medium\n\n  * A self-test.\n\n"
-                        f" -- {signer}  Fri, 01 Jan 2027 00:00:00 +0000\n")
-    package = os.path.join(folder, "byteorder.deb")
-    run("dpkg-deb", "--root-owner-group", "--build", tree, package)
-    return package
-
-
-def make_rpm(folder, homepage, maintainer, signer):
-    recipe = os.path.join(folder, "byteorder.rpmbuild")
-    with open(recipe, "w") as out:
-        out.write(f"Name: byteorder\nVersion: 1.0\nRelease: 1\nSummary: a self-test's package\nLicense: ISC\n"
-                  f"URL: {homepage}\nPackager: {maintainer}\nBuildArch: noarch\n%description\nA self-test.\n"
-                  f"%files\n%changelog\n* Fri Jan 01 2027 {signer} - 1.0-1\n- A self-test.\n")
-    made = run("rpmbuild", "--quiet", "-bb", "--define", f"_topdir {folder}/top", recipe)
-    check(made.returncode == 0, f"self-test: rpmbuild could not make an .rpm: {made.stderr[-500:]}")
-    return os.path.join(folder, "top", "RPMS", "noarch", "byteorder-1.0-1.noarch.rpm")
-
-
-def make_pacman(folder, homepage, maintainer, _):
-    with open(os.path.join(folder, ".PKGINFO"), "w") as info:
-        info.write(f"pkgname = byteorder\npkgver = 1.0-1\nurl = {homepage}\npackager = {maintainer}\narch = any\n")
-    package = os.path.join(folder, "byteorder-1.0-1-any.pkg.tar.zst")
-    run("bsdtar", "--zstd", "-cf", package, "-C", folder, ".PKGINFO")
-    return package
-
-
-def check_contacts(scratch):
-    """Each kind's check of CONTACT's fields refuses a package, made here,
-    with one of them wrong, and passes one with none wrong."""
-    for number, (kind, wrong, homepage, maintainer, signer) in enumerate(contact_cases()):
-        folder = os.path.join(scratch, f"contact-{number}")
-        os.makedirs(folder)
-        case = f"the {kind}'s contact check, with {f'its {wrong} wrong' if wrong else 'each field right'}"
-        with expecting(wrong is not None, case):
-            if kind == "deb":
-                package = make_deb(folder, homepage, maintainer, signer)
-                unpacked = os.path.join(folder, "unpacked")
-                run("dpkg-deb", "-x", package, unpacked)
-                deb.check_deb_contact("a self-test's .deb", package, unpacked)
-            elif kind == "rpm":
-                licensing.check_rpm_contact(make_rpm(folder, homepage, maintainer, signer))
-            elif kind == "pacman":
-                pacman.check_pacman_contact("a self-test's Arch package", make_pacman(folder, homepage, maintainer, signer))
-            else:
-                labels = {"org.opencontainers.image.url": homepage, "org.opencontainers.image.authors": maintainer}
-                oci.check_image_contact("a self-test's image", labels)
 
 
 def check_source_rule(scratch):
@@ -267,58 +193,6 @@ def check_previous_release(scratch):
               f" {history[-1]} after it is {'not ' if later else ''}later")
 
 
-# An MSI's tables as msidump writes them, as tools/msi makes the x86 one.
-MSI_TABLES = {
-    "Directory": ["Directory\tDirectory_Parent\tDefaultDir", "s72\tS72\tl255", "Directory\tDirectory",
-                  "TARGETDIR\t\tSourceDir", "ProgramFilesFolder\tTARGETDIR\t.", "INSTALLDIR\tProgramFilesFolder\tbyteorder"],
-    "Shortcut": ["Shortcut\tDirectory_\tName\tComponent_", "s72\ts72\tl128\ts72", "Shortcut\tShortcut",
-                 "byteorder\tProgramMenuFolder\tbyteorder\tStartMenu"],
-    "Property": ["Property\tValue", "s72\tl0", "Property\tProperty", "ProductName\tbyteorder",
-                 f"ARPURLINFOABOUT\t{HOMEPAGE}"],
-    "Environment": ["Environment\tName\tValue\tComponent_", "s72\tl64\tL255\ts72", "Environment\tEnvironment",
-                    "PATH\t=*PATH\t[~];[INSTALLDIR]\tProgram"],
-}
-# Each fault in the tables or in README.txt: (table or "README.txt", its words, the words put in their place).
-MSI_FAULTS = [
-    ("README.txt", "Program Files (x86) on 64-bit Windows, Program Files on 32-bit Windows", "Program Files"),
-    ("Directory", "\tProgramFilesFolder\tbyteorder", "\tProgramFiles64Folder\tbyteorder"),
-    ("Directory", "\tProgramFilesFolder\tbyteorder", "\tProgramFilesFolder\tbyteorder-1"),
-    ("Property", f"ARPURLINFOABOUT\t{HOMEPAGE}", f"ARPURLINFOABOUT\t{WRONG_HOMEPAGE}"),
-    ("Property", f"ARPURLINFOABOUT\t{HOMEPAGE}", f"ARPURLINFOABOUT\t{HOMEPAGE}\r\nARPHELPLINK\t{WRONG_HOMEPAGE}"),
-    ("Property", "ProductName\tbyteorder", "ProductName\tbyteorder (32-bit)"),
-    ("Environment", "[~];[INSTALLDIR]", "[INSTALLDIR];[~]"),
-    ("Environment", "=*PATH", "=PATH"),
-    ("Environment", "PATH\t=*PATH\t[~];[INSTALLDIR]\tProgram", "PATH\t=*PATH\t[~];[INSTALLDIR]\tProgram\r\n"
-     "PATH2\t=-PATH\t[~];[INSTALLDIR]\tProgram"),
-    ("Shortcut", "ProgramMenuFolder\tbyteorder", "ProgramMenuFolder\tbyteorder (64-bit)"),
-    ("README.txt", "folder last on", "folder on"),
-]
-
-
-def msi_readme():
-    """The x86 package's README.txt, in the words that matter here: the
-    template's lines for an MSI, filled with tools/msi's words for x86."""
-    words = dict(line.split("=", 1) for line in run(os.path.join(ROOT, "tools", "msi"), "words", "x86").stdout.splitlines())
-    lines = [line.split("] ", 1)[1] if line.startswith("[KIND=") else line for line in
-             open(os.path.join(ROOT, "doc", "README.windows.txt")).read().splitlines() if not line.startswith("[KIND=zip]")]
-    return re.sub(r"@([A-Z_]+)@", lambda m: words.get(m.group(1), m.group(0)), "\n".join(lines))
-
-
-def check_msi_words():
-    """The MSI's check of its README.txt's words and its links against its
-    tables passes the package as tools/msi makes it, and refuses each fault."""
-    readme = msi_readme()
-    tables = {name: "\r\n".join(lines) + "\r\n" for name, lines in MSI_TABLES.items()}
-    with expecting(False, "the MSI's words, as its tables give them"):
-        msi.check_words("a self-test's MSI", tables, readme)
-    for where, said, fault in MSI_FAULTS:
-        text = readme if where == "README.txt" else tables[where]
-        if check(said in text, f"self-test: the MSI's {where} does not say {said!r}, so the fault cannot be put in"):
-            faulty = dict(tables, **({} if where == "README.txt" else {where: text.replace(said, fault, 1)}))
-            with expecting(True, f"the MSI's words, with {said!r} made {fault!r} in its {where}"):
-                msi.check_words("a self-test's MSI", faulty, readme.replace(said, fault, 1) if where == "README.txt" else readme)
-
-
 def check_changed_copy(scratch):
     """A changed copy changes a byte of what it must, or fails saying it
     cannot: it never changes another byte in its place."""
@@ -355,13 +229,15 @@ def main():
     scratch = tempfile.mkdtemp()
     try:
         check_source_rule(scratch)
-        check_contacts(scratch)
+        for kind in kinds():
+            self_test = getattr(importlib.import_module(f"kinds.{kind}"), "self_test", None)
+            if self_test:
+                self_test(os.path.join(scratch, kind))
         check_unfit_cases(scratch)
         check_signature_cases(scratch)
         check_readme_names(scratch)
         check_processor_folders()
         check_previous_release(scratch)
-        check_msi_words()
         check_changed_copy(scratch)
         check_broken_sboms(scratch)
     finally:

@@ -8,7 +8,7 @@ import os
 import re
 
 import tooling  # noqa: F401 (it puts tools/ on the search path)
-from checking import check
+from checking import check, expecting
 from licences import Failure
 from licences.debian import source_package
 from licences.tables import contact
@@ -96,3 +96,24 @@ def check_rpm_contact(package):
     url, packager, changed = run("rpm", "-qp", "--qf", "%{URL}|%{PACKAGER}|%{CHANGELOGNAME}", package).stdout.split("|")
     check_contact(os.path.basename(package), {"URL": url},
                   {"Packager": packager, "changelog's name": re.sub(r" - \S+$", "", changed)})
+
+
+# What a self-test's package names in place of CONTACT's homepage and maintainer.
+WRONG_HOMEPAGE, WRONG_MAINTAINER = "https://elsewhere.invalid/", "someone else <someone@elsewhere.invalid>"
+
+
+def check_contact_cases(kind, fields, case, scratch):
+    """The self-test of KIND's check of CONTACT's fields: CASE(folder,
+    homepage, maintainer, signer) makes a package in folder, naming them,
+    and checks it. It must refuse each field of FIELDS (its name, by what it
+    holds: "homepage", "maintainer" or "signer") made wrong, one at a time,
+    and pass the package with each field right."""
+    for number, wrong in enumerate([None, *fields]):
+        said = {"homepage": HOMEPAGE, "maintainer": MAINTAINER, "signer": MAINTAINER}
+        if wrong:
+            said[fields[wrong]] = WRONG_HOMEPAGE if fields[wrong] == "homepage" else WRONG_MAINTAINER
+        folder = os.path.join(scratch, f"contact-{number}")
+        os.makedirs(folder)
+        case_name = f"the {kind}'s contact check, with {f'its {wrong} wrong' if wrong else 'each field right'}"
+        with expecting(wrong is not None, case_name):
+            case(folder, said["homepage"], said["maintainer"], said["signer"])

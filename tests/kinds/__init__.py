@@ -10,7 +10,13 @@ A checker:
   the kind's files, (row, path) each, and which returns the checker's
   tasks, (name, task) each, that run side by side with the others';
 - uses of the release only what RELEASE names;
-- imports only Python's own modules and those of IMPORTS."""
+- imports only Python's own modules and those of IMPORTS;
+- may declare UPGRADES, each tool by which its users upgrade, with the
+  step that proves it, which tests/upgrade.py runs over the previous
+  release's file of the kind;
+- may define self_test(scratch), its cases of release_test.py
+  --self-test, each check that exists to refuse given a fault to refuse.
+So a kind is whole in its maker, its README words and its checker."""
 
 # What tests/release_test.py gives each checker of the release, by name.
 RELEASE = {
@@ -25,4 +31,4 @@ RELEASE = {
     "previous": "the previous release, which the upgrade's checks make once",
 }
 # The project's modules that a checker may import.
-IMPORTS = {"checking", "tables", "checks", "kinds", "page_test"}
+IMPORTS = {"checking", "tables", "checks", "kinds", "page_test", "upgrade"}

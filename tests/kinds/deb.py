@@ -37,14 +37,16 @@ import re
 import shutil
 import subprocess
 import tarfile
+import types
 
 from tables import ROOT, platforms, version
 from checking import check, skip
-from checks.licensing import check_contact, check_licence, loaded_components
+from checks.licensing import check_contact, check_contact_cases, check_licence, loaded_components
 from checks.prompts import check_get_it_typed
-from checks.readmes import get_it, readme_names
-from checks.roots import in_root, root_stubs, SUDO, typed_in_root
+from checks.readmes import get_it, readme_names, typed_step
+from checks.roots import in_root, root_folder, root_stubs, SUDO, typed_in_root
 from checks.runs import check_code, check_unfit, report_cases, run, UNPROVABLE
+from upgrade import check_upgrade, sides
 
 
 def check_deb_contact(label, package, unpacked):
@@ -245,3 +247,86 @@ def check_installed(package, platform, arch, files, root, release="12", cases=No
     if brought:
         in_root(root, "dpkg", "--purge", "--force-remove-essential", "--force-remove-protected", "--force-depends", *brought)
     check(packages() == before, f"{arch}: the root keeps {sorted(packages() - before)} after the package's purge")
+
+
+def upgrade_deb(release, old, new, platform):
+    """apt, in the Debian 13 root, over the previous release's .deb; then
+    piuparts, its install, upgrade and purge test."""
+    root = release.root("13")
+    old_side, new_side = sides(release, old, new)
+    with release.held(root), root_folder(root) as (folder, inside):
+        for package in (old, new):
+            shutil.copy(package, folder)
+        root_stubs(root, sudo=SUDO)
+        view = apt_view(root, platform.debian)
+
+        def listed():
+            shown = in_root(root, "dpkg-query", "-W", "-f=${Version} ${db:Status-Abbrev}\n", "byteorder").stdout
+            return [line.split()[0] for line in shown.splitlines() if line.split()[1:] == ["ii"]]
+
+        def verify():
+            checked = in_root(root, "dpkg", "--verify", "byteorder")
+            files = [f for f in in_root(root, "dpkg", "-L", "byteorder").stdout.split() if os.path.isfile(root + f)]
+            return checked.returncode == 0 and not checked.stdout and sorted(files) == deb_files(new)
+
+        def remove():
+            in_root(root, view, "apt-get", "purge", "-y", "-q", "byteorder")
+        apt = types.SimpleNamespace(
+            command=lambda readme: get_it("deb", text=readme), typed=typed_in_root(root, inside, view), step_by=typed_step,
+            upgrading=rf"Unpacking byteorder \({re.escape(new_side.package)}\) over \({re.escape(old_side.package)}\)",
+            listed=listed, verify=verify, remove=remove, files=lambda file: deb_files(file) + ["/usr/share/doc/byteorder"])
+        try:
+            check_upgrade(".deb by apt", platform, root, old_side, new_side, apt)
+        finally:
+            remove()
+            os.remove(os.path.join(root, "usr", "local", "bin", "sudo"))
+        check_piuparts(release, root, view, old, new)
+
+
+def check_piuparts(release, root, view, old, new):
+    """piuparts, in a copy of the Debian ROOT whose apt sees its own
+    architecture alone (VIEW), as a user's does, with OLD in a local
+    repository: it installs OLD from the repository, upgrades it to NEW and
+    purges it. (Its install and purge test of NEW alone is the deb kind's.)"""
+    repository = release.scratch("piuparts-repository")
+    os.makedirs(repository)
+    shutil.copy(old, repository)
+    with open(os.path.join(repository, "Packages"), "w") as index:
+        subprocess.run(["dpkg-scanpackages", ".", "/dev/null"], cwd=repository, stdout=index,
+                       stderr=subprocess.DEVNULL, check=True)
+    codename = re.search(r"^VERSION_CODENAME=(\w+)$", open(os.path.join(root, "etc", "os-release")).read(), re.M).group(1)
+    tested = run("env", view, "piuparts", "--existing-chroot", root, "--distribution", codename, "--bindmount", repository,
+                 "--extra-repo", f"deb [trusted=yes] file://{repository} ./", "--no-eatmydata", "--no-install-purge-test", new)
+    passed = "PASS: Installation, upgrade and purging tests." in tested.stdout + tested.stderr
+    check(tested.returncode == 0 and passed, f"upgrade, .deb: piuparts said {(tested.stdout + tested.stderr)[-2000:]}")
+
+
+# The upgrade proof's steps of this kind (tests/upgrade.py): each tool by which its users
+# upgrade, and the step that proves it.
+UPGRADES = {"apt": upgrade_deb}
+
+
+def make_deb(folder, homepage, maintainer, signer):
+    tree = os.path.join(folder, "tree")
+    os.makedirs(os.path.join(tree, "DEBIAN"))
+    os.makedirs(os.path.join(tree, "usr", "share", "doc", "byteorder"))
+    with open(os.path.join(tree, "DEBIAN", "control"), "w") as control:
+        control.write(f"Package: byteorder\nVersion: 1.0-1\nArchitecture: all\nMaintainer: {maintainer}\n"
+                      f"Homepage: {homepage}\nDescription: a self-test's package\n")
+    with gzip.open(os.path.join(tree, "usr", "share", "doc", "byteorder", "changelog.Debian.gz"), "wt") as changelog:
+        changelog.write(f"byteorder (1.0-1) unstable; urgency=medium\n\n  * A self-test.\n\n"
+                        f" -- {signer}  Fri, 01 Jan 2027 00:00:00 +0000\n")
+    package = os.path.join(folder, "byteorder.deb")
+    run("dpkg-deb", "--root-owner-group", "--build", tree, package)
+    return package
+
+
+def self_test(scratch):
+    """The self-test's cases of the .deb's checks: its contact check, with
+    each of its fields wrong in a package made by dpkg-deb."""
+    def case(folder, homepage, maintainer, signer):
+        package = make_deb(folder, homepage, maintainer, signer)
+        unpacked = os.path.join(folder, "unpacked")
+        run("dpkg-deb", "-x", package, unpacked)
+        check_deb_contact("a self-test's .deb", package, unpacked)
+    check_contact_cases("deb", {"Homepage": "homepage", "Maintainer": "maintainer", "changelog": "signer"}, case, scratch)

@@ -38,8 +38,8 @@ import shutil
 import zipfile
 
 from tables import ROOT, version
-from checking import check
-from checks.licensing import check_licence, HOMEPAGE
+from checking import check, expecting
+from checks.licensing import check_licence, HOMEPAGE, WRONG_HOMEPAGE
 from checks.readmes import check_readme, get_it
 from checks.roots import in_root, root_folder
 from checks.runs import released, report_cases, run
@@ -345,3 +345,55 @@ def shortcut_target(prefix, name):
             found = re.search(rb"[A-Z]:\\[^\x00]*\.exe", data)
             return found.group(0).decode("latin-1") if found else ""
     return None
+
+
+# An MSI's tables as msidump writes them, as tools/msi makes the x86 one.
+MSI_TABLES = {
+    "Directory": ["Directory\tDirectory_Parent\tDefaultDir", "s72\tS72\tl255", "Directory\tDirectory",
+                  "TARGETDIR\t\tSourceDir", "ProgramFilesFolder\tTARGETDIR\t.", "INSTALLDIR\tProgramFilesFolder\tbyteorder"],
+    "Shortcut": ["Shortcut\tDirectory_\tName\tComponent_", "s72\ts72\tl128\ts72", "Shortcut\tShortcut",
+                 "byteorder\tProgramMenuFolder\tbyteorder\tStartMenu"],
+    "Property": ["Property\tValue", "s72\tl0", "Property\tProperty", "ProductName\tbyteorder",
+                 f"ARPURLINFOABOUT\t{HOMEPAGE}"],
+    "Environment": ["Environment\tName\tValue\tComponent_", "s72\tl64\tL255\ts72", "Environment\tEnvironment",
+                    "PATH\t=*PATH\t[~];[INSTALLDIR]\tProgram"],
+}
+# Each fault in the tables or in README.txt: (table or "README.txt", its words, the words put in their place).
+MSI_FAULTS = [
+    ("README.txt", "Program Files (x86) on 64-bit Windows, Program Files on 32-bit Windows", "Program Files"),
+    ("Directory", "\tProgramFilesFolder\tbyteorder", "\tProgramFiles64Folder\tbyteorder"),
+    ("Directory", "\tProgramFilesFolder\tbyteorder", "\tProgramFilesFolder\tbyteorder-1"),
+    ("Property", f"ARPURLINFOABOUT\t{HOMEPAGE}", f"ARPURLINFOABOUT\t{WRONG_HOMEPAGE}"),
+    ("Property", f"ARPURLINFOABOUT\t{HOMEPAGE}", f"ARPURLINFOABOUT\t{HOMEPAGE}\r\nARPHELPLINK\t{WRONG_HOMEPAGE}"),
+    ("Property", "ProductName\tbyteorder", "ProductName\tbyteorder (32-bit)"),
+    ("Environment", "[~];[INSTALLDIR]", "[INSTALLDIR];[~]"),
+    ("Environment", "=*PATH", "=PATH"),
+    ("Environment", "PATH\t=*PATH\t[~];[INSTALLDIR]\tProgram", "PATH\t=*PATH\t[~];[INSTALLDIR]\tProgram\r\n"
+     "PATH2\t=-PATH\t[~];[INSTALLDIR]\tProgram"),
+    ("Shortcut", "ProgramMenuFolder\tbyteorder", "ProgramMenuFolder\tbyteorder (64-bit)"),
+    ("README.txt", "folder last on", "folder on"),
+]
+
+
+def msi_readme():
+    """The x86 package's README.txt, in the words that matter here: the
+    template's lines for an MSI, filled with tools/msi's words for x86."""
+    words = dict(line.split("=", 1) for line in run(os.path.join(ROOT, "tools", "msi"), "words", "x86").stdout.splitlines())
+    lines = [line.split("] ", 1)[1] if line.startswith("[KIND=") else line for line in
+             open(os.path.join(ROOT, "doc", "README.windows.txt")).read().splitlines() if not line.startswith("[KIND=zip]")]
+    return re.sub(r"@([A-Z_]+)@", lambda m: words.get(m.group(1), m.group(0)), "\n".join(lines))
+
+
+def self_test(_):
+    """The MSI's check of its README.txt's words and its links against its
+    tables passes the package as tools/msi makes it, and refuses each fault."""
+    readme = msi_readme()
+    tables = {name: "\r\n".join(lines) + "\r\n" for name, lines in MSI_TABLES.items()}
+    with expecting(False, "the MSI's words, as its tables give them"):
+        check_words("a self-test's MSI", tables, readme)
+    for where, said, fault in MSI_FAULTS:
+        text = readme if where == "README.txt" else tables[where]
+        if check(said in text, f"self-test: the MSI's {where} does not say {said!r}, so the fault cannot be put in"):
+            faulty = dict(tables, **({} if where == "README.txt" else {where: text.replace(said, fault, 1)}))
+            with expecting(True, f"the MSI's words, with {said!r} made {fault!r} in its {where}"):
+                check_words("a self-test's MSI", faulty, readme.replace(said, fault, 1) if where == "README.txt" else readme)

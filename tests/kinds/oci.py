@@ -29,7 +29,9 @@ What it proves:
   container, as nothing is registered with binfmt_misc.
 """
 
+import contextlib
 import datetime
+import functools
 import hashlib
 import json
 import os
@@ -41,11 +43,12 @@ import time
 
 from tables import ROOT, foreign_image, version
 from checking import check, skip
-from checks.licensing import check_contact, HOMEPAGE, MAINTAINER
+from checks.licensing import check_contact, check_contact_cases, HOMEPAGE, MAINTAINER
 from checks.prompts import check_get_it_typed
 from checks.readmes import get_it, readme_blocks
 from checks.roots import typed_in_root
 from checks.runs import released, report_cases, run, sha256
+from upgrade import check_later, sides
 
 # What each image's one layer holds: each path, with its mode and, for a
 # file, the member of the row's tarball that it is.
@@ -445,3 +448,98 @@ def unmount_under(folder):
         points = [line.split()[4].replace("\\040", " ") for line in mounts]
     for point in sorted((p for p in points if p.startswith(folder + "/")), key=len, reverse=True):
         subprocess.run(["umount", "--lazy", point], capture_output=True)
+
+
+def image_names(archive, store):
+    """The names that STORE gives the images of ARCHIVE: each platform's,
+    as the index names it, and the index's, where the store holds one."""
+    index = archive_index(archive)["manifests"]
+    names = [m["annotations"]["io.containerd.image.name"].split("/")[-1] for m in index]
+    return sorted(names if store == "containerd" else [n for n in names if "-" in n.split(":")[1]])
+
+
+STORES = ("docker", "containerd", "podman")
+
+
+@contextlib.contextmanager
+def image_store(release, store, archives):
+    """An image STORE as its users have it, with ARCHIVES in the folder
+    where its commands are typed: Debian's Docker, whose classic store keeps
+    one platform a name; Debian 13's Docker 26, with containerd's store; or
+    podman. It yields how a line is typed there, or None where its daemon
+    did not start. Each daemon runs in a network namespace of loopback alone."""
+    scratch = release.scratch(f"upgrade-{store}")
+    os.makedirs(os.path.join(scratch, "tmp"))
+    daemon = None
+    with contextlib.ExitStack() as stack:
+        if store == "containerd":
+            root = os.path.join(release.roots, "docker")
+            stack.enter_context(release.held(root))
+            stack.callback(shutil.rmtree, os.path.join(root, "tmp", "upgrade"), ignore_errors=True)
+            type_in, daemon = containerd_docker(root, "upgrade", archives, os.path.join(scratch, "dockerd.log"))
+        else:
+            folder = os.path.join(scratch, "files")
+            os.makedirs(folder)
+            for archive in archives:
+                os.link(archive, os.path.join(folder, os.path.basename(archive)))
+            settings, daemon = (podman_env(scratch), None) if store == "podman" else classic_docker(scratch)
+            stack.callback(unmount_under, scratch)
+
+            def type_in(line):
+                return typed(settings, f'cd "{folder}" && {line}')
+        if daemon:
+            stack.callback(daemon.wait, 60)
+            stack.callback(daemon.terminate)
+        yield type_in if daemon or store == "podman" else None
+
+
+def upgrade_images(release, old, new, platform, store):
+    """The previous release's archive loaded and its image run as README.md
+    typed it then, then this release's as it types it now, in STORE: the
+    store names both releases' images as their indexes do, each platform's,
+    and the whole index's where the store holds one; the previous
+    release's removed, this one's run; then removed, the store is empty."""
+    label = f"upgrade, the images in {store}"
+    old_side, new_side = sides(release, old, new)
+    check_later(label, old_side, new_side)
+
+    def engine(line):
+        """LINE, a README's docker command, as the store's users type it."""
+        return line.replace("docker ", "podman ") if store == "podman" else line
+    with image_store(release, store, [old, new]) as type_in:
+        if not type_in:
+            return
+
+        def names():
+            """The names of the images the store holds, less its registry's."""
+            shown = run(*type_in(engine("docker images --format '{{.Repository}}:{{.Tag}}'"))).stdout.split()
+            return sorted(re.sub(r"^(localhost|docker\.io/library)/", "", name) for name in shown)
+        for side in (old_side, new_side):
+            command = engine(get_it("oci", text=side.readme) or "")
+            check(os.path.basename(side.file) in command, f"{label}: README.md's command {command!r} names no {side.file}")
+            check_get_it_typed(command, type_in, platform, "terminal", f" in {store} ({side.version})")
+        olds, news = image_names(old, store), image_names(new, store)
+        check(names() == sorted(olds + news), f"{label}: the store names {names()}, not {olds + news}")
+        removed = run(*type_in(engine("docker rmi " + " ".join(olds))))
+        check(removed.returncode == 0 and names() == news,
+              f"{label}: with {olds} removed, the store names {names()} ({removed.stderr.strip()!r})")
+        native = next(n for n in news if n.endswith(f"-{platform.oci}"))
+        report_cases(platform, type_in(engine(f"docker run --rm {native}")), ["input-at-end"],
+                     f" in {store}, the previous release's images removed")
+        removed = run(*type_in(engine("docker rmi " + " ".join(news))))
+        left = run(*type_in(engine("docker images --all --quiet"))).stdout.split()
+        check(removed.returncode == 0 and not left, f"{label}: the removal left {left} ({removed.stderr.strip()!r})")
+
+
+# The upgrade proof's steps of this kind (tests/upgrade.py): each tool by which its users
+# upgrade, and the step that proves it.
+UPGRADES = {store: functools.partial(upgrade_images, store=store) for store in STORES}
+
+
+def self_test(scratch):
+    """The self-test's cases of the images' checks: their contact check, with
+    each of their labels wrong."""
+    def case(_, homepage, maintainer, __):
+        check_image_contact("a self-test's image", {"org.opencontainers.image.url": homepage,
+                                                    "org.opencontainers.image.authors": maintainer})
+    check_contact_cases("oci", {"url": "homepage", "authors": "maintainer"}, case, scratch)

@@ -24,16 +24,18 @@ What it proves:
 import os
 import re
 import shutil
+import types
 
 from tables import ROOT, version
 from checking import check
-from checks.licensing import check_contact
+from checks.licensing import check_contact, check_contact_cases
 from checks.prompts import answered, check_get_it_typed
 from checks.readmes import get_it, readme_blocks, readme_names
-from checks.roots import as_user, in_root, root_stubs, SUDO, typed_in_root
+from checks.roots import as_user, in_root, root_folder, root_stubs, SUDO, typed_in_root
 from checks.runs import run
 from checks.signatures import changed_copy, check_signature_commands
 from checks.tarballs import check_static_package
+from upgrade import check_upgrade, contents, sides
 
 ENTRIES = [".BUILDINFO", ".MTREE", ".PKGINFO", "usr/", "usr/bin/", "usr/bin/byteorder", "usr/share/", "usr/share/licenses/",
            "usr/share/licenses/byteorder/", "usr/share/licenses/byteorder/LICENSE", "usr/share/man/",
@@ -186,3 +188,60 @@ def check_readme_commands(release, package, config, scratch):
         "signed": lambda folder: (os.link(package, os.path.join(folder, name)), signature(folder)),
         "changed": lambda folder: (changed_copy(package, os.path.join(folder, name)), signature(folder)),
         "unsigned": lambda folder: os.link(package, os.path.join(folder, name))})
+
+
+def upgrade_pacman(release, old, new, platform):
+    """pacman, in the root that stands for Arch Linux, its keyring made as
+    Arch makes it and the README's pacman-key commands then run, over the
+    previous release's package."""
+    root = os.path.join(release.roots, "pacman")
+    old_side, new_side = sides(release, old, new)
+    with release.held(root), root_folder(root) as (folder, inside):
+        for package in (old, old + ".sig", new, new + ".sig", os.path.join(release.folder, "KEYS")):
+            shutil.copy(package, folder)
+        type_in = arch_root(root, inside, old_side.readme)
+        if not type_in:
+            stop_agent(root)
+            return
+
+        def listed():
+            shown = in_root(root, "pacman", "-Q", "byteorder")
+            return [line.split()[1] for line in shown.stdout.splitlines()] if shown.returncode == 0 else []
+
+        def verify():
+            checked = in_root(root, "pacman", "-Qkk", "byteorder")
+            files = [f for f in in_root(root, "pacman", "-Qlq", "byteorder").stdout.split() if not f.endswith("/")]
+            return checked.returncode == 0 and re.search(r"\b0 altered files", checked.stdout) and \
+                sorted(files) == contents(new)
+
+        def remove():
+            in_root(root, "pacman", "-R", "--noconfirm", "byteorder")
+        pacman = types.SimpleNamespace(
+            command=lambda readme: get_it("pacman", text=readme), typed=type_in, step_by=answered,
+            upgrading=r"upgrading byteorder", listed=listed, verify=verify, remove=remove, files=contents)
+        try:
+            remove()
+            check_upgrade("pacman", platform, root, old_side, new_side, pacman)
+        finally:
+            remove()
+            stop_agent(root)
+
+
+# The upgrade proof's steps of this kind (tests/upgrade.py): each tool by which its users
+# upgrade, and the step that proves it.
+UPGRADES = {"pacman": upgrade_pacman}
+
+
+def make_pacman(folder, homepage, maintainer, _):
+    with open(os.path.join(folder, ".PKGINFO"), "w") as info:
+        info.write(f"pkgname = byteorder\npkgver = 1.0-1\nurl = {homepage}\npackager = {maintainer}\narch = any\n")
+    package = os.path.join(folder, "byteorder-1.0-1-any.pkg.tar.zst")
+    run("bsdtar", "--zstd", "-cf", package, "-C", folder, ".PKGINFO")
+    return package
+
+
+def self_test(scratch):
+    """The self-test's cases of the Arch package's checks: its contact check,
+    with each of its fields wrong in a package made by bsdtar."""
+    check_contact_cases("pacman", {"url": "homepage", "packager": "maintainer"},
+                        lambda *made: check_pacman_contact("a self-test's Arch package", make_pacman(*made)), scratch)

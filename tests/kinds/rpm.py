@@ -26,19 +26,22 @@ What it proves:
   and openSUSE hold on each architecture, names the release's own .rpm.
 """
 
+import functools
 import os
 import re
 import shutil
+import types
 
 from tables import ROOT
 from checking import check
-from checks.licensing import check_rpm_contact
+from checks.licensing import check_contact_cases, check_rpm_contact
 from checks.prompts import answered, check_get_it_typed
 from checks.readmes import get_it, get_it_row, readme_blocks, readme_names
-from checks.roots import as_user, in_root, root_stubs, SUDO, typed_in_root
+from checks.roots import as_user, in_root, root_folder, root_stubs, SUDO, typed_in_root
 from checks.runs import run
 from checks.signatures import changed_copy, check_rpm_signature, check_signature_commands
 from checks.tarballs import check_static_package
+from upgrade import check_upgrade, contents, sides
 
 # What the package holds, and the folders a system has before it (which its
 # filesystem package owns), which an empty root is given as it would be.
@@ -252,3 +255,74 @@ def check_dnf(release, package, platform):
         if check_get_it_typed(command, typed_in_root(root, "/tmp/dnf"), platform, where=" by dnf",
                               step_by=lambda typed: answered(typed, answer=b"y")):
             check(installed(), f"README.md: '{install}' installed no byteorder")
+
+
+# Where each root's rpm database lies: dnf's where Debian's rpm library keeps
+# it, zypper's where openSUSE's does.
+DATABASES = {"dnf": "/root/.rpmdb", "zypper": "/var/lib/rpm"}
+
+
+def upgrade_rpm(release, old, new, platform, tool):
+    """dnf or zypper, in the root that stands for Fedora or openSUSE, over
+    the previous release's .rpm; zypper's root takes KEYS first, by the
+    README's command then."""
+    root = os.path.join(release.roots, tool)
+    old_side, new_side = sides(release, old, new)
+    with release.held(root), root_folder(root) as (folder, inside):
+        stubs = {"sudo": SUDO}
+        if tool == "zypper":
+            stubs["rpm"] = 'exec /usr/bin/rpm --dbpath /var/lib/rpm "$@"'
+        root_stubs(root, **stubs)
+        for package in (old, new, os.path.join(release.folder, "KEYS")):
+            shutil.copy(package, folder)
+        type_in = typed_in_root(root, inside)
+        if tool == "zypper":
+            imported = run(*type_in(readme_blocks("tests/kinds/rpm.py runs", old_side.readme)[0][0]))
+            check(imported.returncode == 0, f"upgrade, .rpm by zypper: the import of KEYS said {imported.stderr!r}")
+        rpm = ["rpm", "--root", root, "--dbpath", DATABASES[tool]]
+
+        def listed():
+            shown = run(*rpm, "-q", "--queryformat", "%{VERSION}-%{RELEASE}\n", "byteorder")
+            return shown.stdout.split() if shown.returncode == 0 else []
+
+        def verify():
+            checked = run(*rpm, "-V", "byteorder")
+            files = run(*rpm, "-ql", "byteorder").stdout.split()
+            return checked.returncode == 0 and sorted(files) == contents(new)
+
+        def remove():
+            in_root(root, tool, *(["--assumeyes", "remove"] if tool == "dnf" else ["--non-interactive", "remove"]),
+                    "byteorder")
+        manager = types.SimpleNamespace(
+            command=lambda readme: get_it("rpm", {"dnf": 0, "zypper": 1}[tool], readme), typed=type_in,
+            step_by=lambda typed: answered(typed, answer=b"y" if tool == "dnf" else b""),
+            upgrading={"dnf": r"Upgrading:", "zypper": r"The following package is going to be upgraded:"}[tool],
+            listed=listed, verify=verify, remove=remove, files=contents)
+        try:
+            remove()
+            check_upgrade(f".rpm by {tool}", platform, root, old_side, new_side, manager)
+        finally:
+            remove()
+
+
+# The upgrade proof's steps of this kind (tests/upgrade.py): each tool by which its users
+# upgrade, and the step that proves it.
+UPGRADES = {tool: functools.partial(upgrade_rpm, tool=tool) for tool in DATABASES}
+
+
+def make_rpm(folder, homepage, maintainer, signer):
+    recipe = os.path.join(folder, "byteorder.rpmbuild")
+    with open(recipe, "w") as out:
+        out.write(f"Name: byteorder\nVersion: 1.0\nRelease: 1\nSummary: a self-test's package\nLicense: ISC\n"
+                  f"URL: {homepage}\nPackager: {maintainer}\nBuildArch: noarch\n%description\nA self-test.\n"
+                  f"%files\n%changelog\n* Fri Jan 01 2027 {signer} - 1.0-1\n- A self-test.\n")
+    made = run("rpmbuild", "--quiet", "-bb", "--define", f"_topdir {folder}/top", recipe)
+    check(made.returncode == 0, f"self-test: rpmbuild could not make an .rpm: {made.stderr[-500:]}")
+    return os.path.join(folder, "top", "RPMS", "noarch", "byteorder-1.0-1.noarch.rpm")
+
+
+def self_test(scratch):
+    """The self-test's cases of the .rpm's checks: its contact check, with
+    each of its fields wrong in a package made by rpmbuild."""
+    check_contact_cases("rpm", {"URL": "homepage", "Packager": "maintainer", "changelog": "signer"},
+                        lambda *made: check_rpm_contact(make_rpm(*made)), scratch)
