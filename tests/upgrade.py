@@ -36,7 +36,7 @@ import re
 import subprocess
 import threading
 
-from tables import ROOT, platforms, version
+from tables import ROOT, kinds, platforms, version
 from checking import check, skip
 from checks.prompts import check_get_it_typed
 from checks.runs import run
@@ -124,7 +124,7 @@ def checks(release, made):
                 if old:
                     step(release, old, files[kind], native)
         return (f"the upgrade of the {kind} from {release.previous.version}, by {tool}", upgrade)
-    return [task(kind, tool, step) for kind in files
+    return [task(kind, tool, step) for kind in files if kind in kinds()
             for tool, step in getattr(importlib.import_module(f"kinds.{kind}"), "UPGRADES", {}).items()]
 
 
