@@ -62,8 +62,12 @@ SHORTCUTS = {"x86": "byteorder.lnk", "x64": "byteorder (64-bit).lnk"}
 HIGHER = "100.0.0"
 REFUSED = "A later version of byteorder is already installed."
 # Windows Installer's exit status for a failed install, 1603, as a Unix
-# process's status keeps it: its low byte.
+# process's status keeps it: its low byte; and its status for the removal
+# of a product that is not installed.
 INSTALL_FAILURE = 1603 & 0xFF
+NOT_INSTALLED = 1605
+# What Windows Installer's log says at the end of an install that succeeded.
+INSTALLED = "INSTALL. Return value 1."
 # The keys that Wine's drivers write at their start.
 DEVICES = ("\\\\Control\\\\Class\\\\", "\\\\Enum\\\\", "\\\\NetworkCards")
 
@@ -111,13 +115,17 @@ def check_installer(release, root, platform, path, scratch, prefix, wine):
           f"{name}: no sentence refuses it over a later version")
     check_words(name, tables, readme.decode())
 
-    # The install as README.md's first table types it, and the removal as the package's README.txt does.
-    removal = re.search(r'"(msiexec /x \S+ /qn)"', " ".join(readme.decode().split()))
-    commands = [get_it("msi") or "", removal.group(1).replace(name, named_msi()) if removal else ""]
-    named = commands[0].split()[2] if len(commands[0].split()) > 2 else ""
-    check(re.fullmatch(r"msiexec /i \S+\.msi /qn", commands[0]) and commands[1] == commands[0].replace("/i", "/x", 1)
+    # The install as README.md's first table types it, and as the package's
+    # README.txt types it; the removal by the package's ProductCode, as README.txt does.
+    code = product_code(tables)
+    typed_in_readme = [line.strip() for line in readme.decode().splitlines() if line.startswith("    start /wait msiexec")]
+    commands = [get_it("msi") or "", f"start /wait msiexec /x {code} /qn"]
+    named = commands[0].split()[4] if len(commands[0].split()) > 4 else ""
+    check(re.fullmatch(r"start /wait msiexec /i \S+\.msi /qn /l\*v install\.log", commands[0])
+          and typed_in_readme == [commands[0].replace(named, name), commands[1]]
           and get_it("msi", 1) == "byteorder" and named in release.files.values(),
-          f"the MSI's commands are {commands}, and README.md's first table's then {get_it('msi', 1)!r}")
+          f"the MSI's commands are {commands}, README.txt's {typed_in_readme}, and README.md's first table's then"
+          f" {get_it('msi', 1)!r}")
     # The previous release's MSI of the row, where it made one; else one of its version, made here.
     previous = release.previous.version if release.previous.made() else "0.1.0"
     older = release.previous.files.get((platform.name, "msi"), "")
@@ -143,14 +151,22 @@ def check_installer(release, root, platform, path, scratch, prefix, wine):
         done = typed(commands[0], package)
         check(done.returncode == 0, f"{name}: '{commands[0]}' ({step}, of {os.path.basename(package)}) exited {done.returncode}")
 
-    def remove(package):
-        done = typed(commands[1], package)
-        check(done.returncode == 0, f"{name}: '{commands[1]}' (of {os.path.basename(package)}) exited {done.returncode}")
+    def remove(package, status=0):
+        """The removal as README.txt types it, by PACKAGE's own ProductCode,
+        which must end with STATUS (its low byte, as a Unix status keeps it)."""
+        line = commands[1].replace(code, product_code(dump(root, package)))
+        done = typed(line, package)
+        check(done.returncode == status & 0xFF, f"{name}: '{line}' (of {os.path.basename(package)}) exited {done.returncode},"
+              f" not {status}")
 
     # Installed first where nothing was: Wine's msiexec, removing a PATH
     # entry, leaves the ; before it, and Wine's cmd looks no further than an
     # empty entry.
     before = snapshot(prefix)
+    check_recipe(name, [*wine, platform.emulator], path, commands[0].replace(named, name))
+    remove(path)
+    check(snapshot(prefix) == before, f"{name}: its removal by its ProductCode left something")
+    remove(path, NOT_INSTALLED)
     install(path, "into a fresh prefix")
     folder = os.path.join(prefix, "drive_c", ARCH_FOLDERS[arch], "byteorder")
     held = sorted(os.listdir(folder)) if os.path.isdir(folder) else []
@@ -193,6 +209,27 @@ def check_installer(release, root, platform, path, scratch, prefix, wine):
     remove(newer)
 
 
+def product_code(tables):
+    """The ProductCode that a package's TABLES give it."""
+    return next((row.get("Value") for row in table_rows(tables, "Property") if row.get("Property") == "ProductCode"), "")
+
+
+def check_recipe(name, wine, package, install):
+    """README.txt's two lines that install the package, INSTALL and the echo
+    of its status, typed as a console takes them, one after the other (a
+    batch file of the two): they print 0, and install.log says that the
+    install succeeded."""
+    folder = os.path.dirname(package)
+    with open(os.path.join(folder, "recipe.bat"), "w", newline="\r\n") as batch:
+        batch.write(f"@echo off\n{install}\necho %ERRORLEVEL%\n")
+    done = run(*wine, "cmd", "/c", "recipe.bat", cwd=folder)
+    log = os.path.join(folder, "install.log")
+    said = open(log, encoding="utf-8", errors="replace").read() if os.path.exists(log) else ""
+    check(done.stdout.split()[-1:] == ["0"] and INSTALLED in said,
+          f"{name}: README.txt's '{install}' then 'echo %ERRORLEVEL%' printed {done.stdout[-300:]!r}, and install.log"
+          f" {'says ' + repr(said[-300:]) if said else 'is not there'}")
+
+
 def table_rows(tables, name):
     """The rows of the table NAME, as msidump writes it, each a dict by
     column: its first line names the columns, and its rows start at the fourth."""
@@ -232,10 +269,13 @@ def check_words(name, tables, readme):
           f"{name}: its links in the list of programs are {links}, not CONTACT's homepage {HOMEPAGE}")
     entries = [row for row in table_rows(tables, "Environment") if row.get("Name", "").lstrip(ENVIRONMENT_MARKS) == "PATH"]
     marks = entries[0]["Name"][: -len("PATH")] if len(entries) == 1 else ""
-    check(len(entries) == 1 and "*" in marks and entries[0].get("Value") == "[~];[INSTALLDIR]"
+    check(len(entries) == 1 and "*" in marks and "-" in marks and entries[0].get("Value") == "[~];[INSTALLDIR]"
           and "It put that folder last on the system PATH." in said,
-          f"{name}: its PATH entries are {entries}: it must be one, the system's (*), that puts INSTALLDIR last"
-          f" ([~];[INSTALLDIR]), as its README.txt says")
+          f"{name}: its PATH entries are {entries}: it must be one, the system's (*), taken out at removal (-), that puts"
+          f" INSTALLDIR last ([~];[INSTALLDIR]), as its README.txt says")
+    codes = {key: properties.get(key) for key in ("ProductCode", "UpgradeCode")}
+    check(all(value and f"{key}, {value}" in said for key, value in codes.items()),
+          f"{name}: its README.txt does not give its ProductCode and UpgradeCode, {codes}")
 
 
 def path_entries(prefix, file):
@@ -252,12 +292,6 @@ def path_entries(prefix, file):
             if match:
                 return [entry.replace("\\\\", "\\") for entry in match.group(1).split(";") if entry]
     return []
-
-
-def named_msi():
-    """The MSI that README.md's first table names."""
-    found = re.search(r"\S+\.msi", get_it("msi") or "")
-    return found.group(0) if found else ""
 
 
 def extract(root, path, scratch):
@@ -333,7 +367,7 @@ def listed(prefix, arch):
             match = re.fullmatch(r'"(DisplayName|DisplayVersion)"="(.*)"', line.strip())
             if match:
                 entry[match.group(1)] = match.group(2)
-    return [e.get("DisplayVersion") for e in entries if e.get("DisplayName") == "byteorder"]
+    return [e.get("DisplayVersion") for e in entries if e.get("DisplayName", "").startswith("byteorder")]
 
 
 def shortcut_target(prefix, name):

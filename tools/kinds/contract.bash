@@ -57,6 +57,21 @@ within() {
 	((ours * 10 <= theirs * 11 + $4 * 10)) || fail "$1: $ours bytes is over 1.1 times $theirs, plus $4"
 }
 
+# signer: what a Windows README says of the certificate that signs the
+# release's Windows files, as NAME=VALUEs: the name of its issuer (ISSUER)
+# and its thumbprint as Windows shows it, its SHA-1 in hexadecimal
+# (THUMBPRINT); or that the release is not signed, without keys.
+signer() {
+	local cert=${BYTEORDER_RELEASE_KEYS:-}/authenticode-cert.pem issuer thumbprint
+	if [[ -z ${BYTEORDER_RELEASE_KEYS:-} ]]; then
+		printf '%s\n' "ISSUER=no one: this release is not signed" "THUMBPRINT=none"
+		return
+	fi
+	issuer=$(openssl x509 -in "$cert" -noout -issuer -nameopt multiline | sed -n 's/^ *commonName *= //p')
+	thumbprint=$(openssl x509 -in "$cert" -noout -fingerprint -sha1 | sed 's/.*=//; s/://g')
+	printf '%s\n' "ISSUER=$issuer" "THUMBPRINT=$thumbprint"
+}
+
 # authenticode FILE: FILE, a Windows program or package, signed in place
 # with the release's Authenticode certificate (SHA-256, dated by the
 # release, naming the project and its homepage), where the release signs.
