@@ -32,9 +32,11 @@ What it proves:
   the higher version stays.
 """
 
+import collections
 import os
 import re
 import shutil
+import struct
 import zipfile
 
 from tables import ROOT, version
@@ -114,6 +116,12 @@ def check_installer(release, root, platform, path, scratch, prefix, wine):
     check(f"NOT WIX_DOWNGRADE_DETECTED\t{REFUSED}" in tables.get("LaunchCondition", ""),
           f"{name}: no sentence refuses it over a later version")
     check_words(name, tables, readme.decode())
+    check_rules(name, tables)
+    files = {row.get("File"): row for row in table_rows(tables, "File")}
+    versioned, resource = files.get("byteorder.exe", {}), resource_version(os.path.join(contents, "byteorder.exe"))
+    check((versioned.get("Version"), versioned.get("Language")) == resource,
+          f"{name}: the File table gives byteorder.exe the version {versioned.get('Version')!r} and the language"
+          f" {versioned.get('Language')!r}, where its version resource gives {resource}")
 
     # The install as README.md's first table types it, and as the package's
     # README.txt types it; the removal by the package's ProductCode, as README.txt does.
@@ -207,6 +215,91 @@ def check_installer(release, root, platform, path, scratch, prefix, wine):
     check(done.returncode == INSTALL_FAILURE and listing == [HIGHER],
           f"{name}: over version {HIGHER}, '{commands[0]}' exited {done.returncode}, and left {listing}")
     remove(newer)
+
+
+# The folders of a user's profile, as Windows Installer names them.
+PROFILE = {"AppDataFolder", "DesktopFolder", "FavoritesFolder", "LocalAppDataFolder", "MyPicturesFolder", "NetHoodFolder",
+           "PersonalFolder", "PrintHoodFolder", "ProgramMenuFolder", "RecentFolder", "SendToFolder", "StartMenuFolder",
+           "StartupFolder", "TemplateFolder"}
+# A valid short name: 8.3, with none of the characters a short name may not hold.
+SHORT = re.compile(r"[^\\?|><:/*\"+,;=\[\] .]{1,8}(\.[^\\?|><:/*\"+,;=\[\] .]{1,3})?")
+
+
+def unnamed_short(tables):
+    """The file, folder and Start-menu names that are no short name and give
+    none beside them (short|long)."""
+    names = [row.get("FileName", "") for row in table_rows(tables, "File")]
+    names += [row.get("DefaultDir", "").split(":")[0] for row in table_rows(tables, "Directory")]
+    names += [row.get("Name", "") for row in table_rows(tables, "Shortcut")]
+    return [name for name in names if name not in (".", "SourceDir") and not SHORT.fullmatch(name.split("|")[0])]
+
+
+def in_profile(tables):
+    """The components that install into a user's profile folder, or one in it."""
+    parents = {row.get("Directory"): row.get("Directory_Parent") for row in table_rows(tables, "Directory")}
+
+    def profiled(folder):
+        parent = parents.get(folder)
+        return folder in PROFILE or (parent not in (None, "", folder) and profiled(parent))
+    return [row for row in table_rows(tables, "Component") if profiled(row.get("Directory_"))]
+
+
+def key_root(tables, component):
+    """The registry root of COMPONENT's key path, or None where its key path is no registry value."""
+    roots = {row.get("Registry"): row.get("Root") for row in table_rows(tables, "Registry")}
+    registry = int(component.get("Attributes") or 0) & 4
+    return roots.get(component.get("KeyPath")) if registry else None
+
+
+def shortcut_components(tables):
+    held = {row.get("Component_") for row in table_rows(tables, "Shortcut")}
+    return [row for row in table_rows(tables, "Component") if row.get("Component") in held]
+
+
+def per_machine(tables):
+    return any(row.get("Property") == "ALLUSERS" and row.get("Value") == "1" for row in table_rows(tables, "Property"))
+
+
+# Windows Installer's own validation rules (its ICEs) that apply to this
+# package, each with what it refuses: a function of the package's tables
+# that gives what breaks it. No validator ships in Debian.
+ICE_RULES = [
+    ("ICE03", "a file, folder or Start-menu name that is no 8.3 name gives no short name beside it", unnamed_short),
+    ("ICE08", "two components share a ComponentId", lambda tables: [
+        code for code, count in collections.Counter(row.get("ComponentId") for row in table_rows(tables, "Component")).items()
+        if count > 1]),
+    ("ICE21", "a component belongs to no feature", lambda tables: sorted(
+        {row.get("Component") for row in table_rows(tables, "Component")} -
+        {row.get("Component_") for row in table_rows(tables, "FeatureComponents")})),
+    ("ICE38", "a component in a user's profile keys on no registry value of HKCU (1) or, in a per-machine package, HKMU (-1)",
+     lambda tables: [row.get("Component") for row in in_profile(tables)
+                     if key_root(tables, row) not in ({"-1"} if per_machine(tables) else {"1", "-1"})]),
+    ("ICE43", "a component with a shortcut keys on no registry value of HKCU (1) or, in a per-machine package, HKMU (-1)",
+     lambda tables: [row.get("Component") for row in shortcut_components(tables)
+                     if key_root(tables, row) not in ({"-1"} if per_machine(tables) else {"1", "-1"})]),
+    ("ICE60", "a versioned file gives no language", lambda tables: [
+        row.get("File") for row in table_rows(tables, "File") if row.get("Version") and not row.get("Language")]),
+]
+
+
+def check_rules(name, tables):
+    """The package's tables, held to ICE_RULES."""
+    for ice, rule, broken in ICE_RULES:
+        found = broken(tables)
+        check(not found, f"{name}: {ice}: {rule}: {found}")
+
+
+def resource_version(program):
+    """PROGRAM's version, as its version resource gives it (VS_FIXEDFILEINFO's
+    file version), and its language (VarFileInfo's Translation)."""
+    data = open(program, "rb").read()
+    fixed = data.find(struct.pack("<I", 0xFEEF04BD))
+    translation = data.find("Translation".encode("utf-16-le"))
+    if fixed < 0 or translation < 0:
+        return None, None
+    most, least = struct.unpack_from("<II", data, fixed + 8)
+    language = struct.unpack_from("<H", data, (translation + len("Translation\0") * 2 + 3) // 4 * 4)[0]
+    return f"{most >> 16}.{most & 0xFFFF}.{least >> 16}.{least & 0xFFFF}", str(language)
 
 
 def product_code(tables):
@@ -381,53 +474,95 @@ def shortcut_target(prefix, name):
     return None
 
 
-# An MSI's tables as msidump writes them, as tools/msi makes the x86 one.
-MSI_TABLES = {
-    "Directory": ["Directory\tDirectory_Parent\tDefaultDir", "s72\tS72\tl255", "Directory\tDirectory",
-                  "TARGETDIR\t\tSourceDir", "ProgramFilesFolder\tTARGETDIR\t.", "INSTALLDIR\tProgramFilesFolder\tbyteorder"],
-    "Shortcut": ["Shortcut\tDirectory_\tName\tComponent_", "s72\ts72\tl128\ts72", "Shortcut\tShortcut",
-                 "byteorder\tProgramMenuFolder\tbyteorder\tStartMenu"],
-    "Property": ["Property\tValue", "s72\tl0", "Property\tProperty", "ProductName\tbyteorder",
-                 f"ARPURLINFOABOUT\t{HOMEPAGE}"],
-    "Environment": ["Environment\tName\tValue\tComponent_", "s72\tl64\tL255\ts72", "Environment\tEnvironment",
-                    "PATH\t=*PATH\t[~];[INSTALLDIR]\tProgram"],
-}
-# Each fault in the tables or in README.txt: (table or "README.txt", its words, the words put in their place).
+# What a self-test's MSI says, as tools/msi makes the x86 one of version 1.0.0.
+WORDS = ("x86", "1.0.0")
+
+
+def msi_tables(words):
+    """The x86 package's tables as msidump writes them, those that its
+    checks read, with its codes from WORDS."""
+    tables = {
+        "Directory": ["Directory\tDirectory_Parent\tDefaultDir", "s72\tS72\tl255", "Directory\tDirectory",
+                      "ProgramMenuFolder\tTARGETDIR\t.", "INSTALLDIR\tProgramFilesFolder\tBYTEORDR|byteorder",
+                      "TARGETDIR\t\tSourceDir", "ProgramFilesFolder\tTARGETDIR\t."],
+        "Shortcut": ["Shortcut\tDirectory_\tName\tComponent_", "s72\ts72\tl128\ts72", "Shortcut\tShortcut",
+                     "byteorder\tProgramMenuFolder\tBYTEORDR|byteorder\tStartMenu"],
+        "Property": ["Property\tValue", "s72\tl0", "Property\tProperty", f"UpgradeCode\t{words['UPGRADE_CODE']}",
+                     "ALLUSERS\t1", f"ARPURLINFOABOUT\t{HOMEPAGE}", f"ProductCode\t{words['PRODUCT_CODE']}",
+                     f"ProductName\t{words['PRODUCT']}"],
+        "Environment": ["Environment\tName\tValue\tComponent_", "s72\tl64\tL255\ts72", "Environment\tEnvironment",
+                        "PATH\t=-*PATH\t[~];[INSTALLDIR]\tProgram"],
+        "Registry": ["Registry\tRoot\tKey\tName\tValue\tComponent_", "s72\ti2\tl255\tL255\tL0\ts72", "Registry\tRegistry",
+                     "reg1\t-1\tSoftware\\byteorder\tStartMenu\t#1\tStartMenu"],
+        "Component": ["Component\tComponentId\tDirectory_\tAttributes\tCondition\tKeyPath", "s72\tS38\ts72\ti2\tS255\tS72",
+                      "Component\tComponent", "StartMenu\t{BD48FC2F-32AC-5216-A7AE-4527B9C5990D}\tProgramMenuFolder\t4\t\treg1",
+                      "Program\t{98E8F946-1958-5850-A09B-9567B12F5B03}\tINSTALLDIR\t0\t\tbyteorder.exe"],
+        "File": ["File\tComponent_\tFileName\tFileSize\tVersion\tLanguage\tAttributes\tSequence",
+                 "s72\ts72\tl255\ti4\tS72\tS20\tI2\ti4", "File\tFile",
+                 "byteorder.exe\tProgram\tBYTEORDR.EXE|byteorder.exe\t19952\t1.0.0.0\t1033\t512\t1",
+                 "README.txt\tProgram\tREADME.txt\t6857\t\t\t512\t2"],
+        "FeatureComponents": ["Feature_\tComponent_", "s38\ts72", "FeatureComponents\tFeature_\tComponent_",
+                              "byteorder\tStartMenu", "byteorder\tProgram"],
+    }
+    return {name: "\r\n".join(lines) + "\r\n" for name, lines in tables.items()}
+
+
+# Each fault in the tables or in README.txt: (table or "README.txt", its
+# words, the words put in their place); the check of the words, or of
+# Windows Installer's rules, must refuse each.
 MSI_FAULTS = [
     ("README.txt", "Program Files (x86) on 64-bit Windows, Program Files on 32-bit Windows", "Program Files"),
-    ("Directory", "\tProgramFilesFolder\tbyteorder", "\tProgramFiles64Folder\tbyteorder"),
-    ("Directory", "\tProgramFilesFolder\tbyteorder", "\tProgramFilesFolder\tbyteorder-1"),
+    ("Directory", "\tProgramFilesFolder\tBYTEORDR|byteorder", "\tProgramFiles64Folder\tBYTEORDR|byteorder"),
+    ("Directory", "\tProgramFilesFolder\tBYTEORDR|byteorder", "\tProgramFilesFolder\tBYTEORDR|byteorder-1"),
     ("Property", f"ARPURLINFOABOUT\t{HOMEPAGE}", f"ARPURLINFOABOUT\t{WRONG_HOMEPAGE}"),
     ("Property", f"ARPURLINFOABOUT\t{HOMEPAGE}", f"ARPURLINFOABOUT\t{HOMEPAGE}\r\nARPHELPLINK\t{WRONG_HOMEPAGE}"),
-    ("Property", "ProductName\tbyteorder", "ProductName\tbyteorder (32-bit)"),
+    ("Property", "ProductName\tbyteorder (32-bit)", "ProductName\tbyteorder"),
+    ("Property", "ProductCode\t{", "ProductCode\t{0"),
+    ("Property", "UpgradeCode\t{", "UpgradeCode\t{0"),
     ("Environment", "[~];[INSTALLDIR]", "[INSTALLDIR];[~]"),
-    ("Environment", "=*PATH", "=PATH"),
-    ("Environment", "PATH\t=*PATH\t[~];[INSTALLDIR]\tProgram", "PATH\t=*PATH\t[~];[INSTALLDIR]\tProgram\r\n"
+    ("Environment", "=-*PATH", "=-PATH"),
+    ("Environment", "=-*PATH", "=*PATH"),
+    ("Environment", "PATH\t=-*PATH\t[~];[INSTALLDIR]\tProgram", "PATH\t=-*PATH\t[~];[INSTALLDIR]\tProgram\r\n"
      "PATH2\t=-PATH\t[~];[INSTALLDIR]\tProgram"),
-    ("Shortcut", "ProgramMenuFolder\tbyteorder", "ProgramMenuFolder\tbyteorder (64-bit)"),
+    ("Shortcut", "ProgramMenuFolder\tBYTEORDR|byteorder", "ProgramMenuFolder\tBYTEORDR|byteorder (64-bit)"),
     ("README.txt", "folder last on", "folder on"),
+    # Windows Installer's rules, one broken at a time.
+    ("File", "BYTEORDR.EXE|byteorder.exe", "byteorder.exe"),
+    ("Directory", "\tBYTEORDR|byteorder", "\tbyteorder"),
+    ("Shortcut", "\tBYTEORDR|byteorder\t", "\tbyteorder (64-bit)\t"),
+    ("Component", "{98E8F946-1958-5850-A09B-9567B12F5B03}", "{BD48FC2F-32AC-5216-A7AE-4527B9C5990D}"),
+    ("FeatureComponents", "byteorder\tStartMenu\r\n", ""),
+    ("Registry", "reg1\t-1\t", "reg1\t2\t"),
+    ("Registry", "reg1\t-1\t", "reg1\t1\t"),
+    ("Component", "\tProgramMenuFolder\t4\t\treg1", "\tProgramMenuFolder\t0\t\treg1"),
+    ("File", "\t1.0.0.0\t1033\t", "\t1.0.0.0\t\t"),
 ]
 
 
-def msi_readme():
+def msi_readme(words):
     """The x86 package's README.txt, in the words that matter here: the
-    template's lines for an MSI, filled with tools/msi's words for x86."""
-    words = dict(line.split("=", 1) for line in run(os.path.join(ROOT, "tools", "msi"), "words", "x86").stdout.splitlines())
+    template's lines for an MSI, filled with tools/msi's WORDS."""
     lines = [line.split("] ", 1)[1] if line.startswith("[KIND=") else line for line in
              open(os.path.join(ROOT, "doc", "README.windows.txt")).read().splitlines() if not line.startswith("[KIND=zip]")]
     return re.sub(r"@([A-Z_]+)@", lambda m: words.get(m.group(1), m.group(0)), "\n".join(lines))
 
 
 def self_test(_):
-    """The MSI's check of its README.txt's words and its links against its
-    tables passes the package as tools/msi makes it, and refuses each fault."""
-    readme = msi_readme()
-    tables = {name: "\r\n".join(lines) + "\r\n" for name, lines in MSI_TABLES.items()}
-    with expecting(False, "the MSI's words, as its tables give them"):
+    """The MSI's checks of its README.txt's words, its links and Windows
+    Installer's rules, against its tables, pass the package as tools/msi
+    makes it, and refuse each fault."""
+    said = run(os.path.join(ROOT, "tools", "msi"), "words", *WORDS).stdout.splitlines()
+    words = dict(line.split("=", 1) for line in said)
+    readme, tables = msi_readme(words), msi_tables(words)
+
+    def checked(tables, readme):
         check_words("a self-test's MSI", tables, readme)
+        check_rules("a self-test's MSI", tables)
+    with expecting(False, "the MSI's words and rules, as its tables give them"):
+        checked(tables, readme)
     for where, said, fault in MSI_FAULTS:
         text = readme if where == "README.txt" else tables[where]
         if check(said in text, f"self-test: the MSI's {where} does not say {said!r}, so the fault cannot be put in"):
             faulty = dict(tables, **({} if where == "README.txt" else {where: text.replace(said, fault, 1)}))
-            with expecting(True, f"the MSI's words, with {said!r} made {fault!r} in its {where}"):
-                check_words("a self-test's MSI", faulty, readme.replace(said, fault, 1) if where == "README.txt" else readme)
+            with expecting(True, f"the MSI's words and rules, with {said!r} made {fault!r} in its {where}"):
+                checked(faulty, readme.replace(said, fault, 1) if where == "README.txt" else readme)
