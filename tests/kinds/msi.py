@@ -14,11 +14,19 @@ What it proves:
   says is linked; the SBOM holds the package's and the program's checksums.
 - Its README.txt names the folder, the folder of programs, the Start-menu
   entry and the name in the list of programs that its tables give, and
-  says that the folder goes last on the system PATH, as its one PATH entry
-  does; its support link is CONTACT's homepage.
-- README.md's first table's `msiexec /i FILE /qn`, as typed, installs it: the
-  program, README.txt and LICENSE.txt in Program Files (Program Files (x86)
-  for x86), that folder last on the system PATH and on no user's, and a
+  its ProductCode and UpgradeCode; it says that the folder goes last on the
+  system PATH, as its one PATH entry does, which is the system's and is
+  taken out at removal; its support link is CONTACT's homepage.
+- Its tables keep Windows Installer's rules that apply to it (ICE03, ICE08,
+  ICE21, ICE38, ICE43, ICE60), and give the program the version and
+  language of its version resource.
+- README.txt's recipe, as typed in a console (start /wait msiexec /i FILE
+  /qn /l*v install.log, then echo %ERRORLEVEL%), prints 0, and its log says
+  that the install succeeded. Its removal by ProductCode leaves nothing,
+  and ends with 1605 when the package is not installed.
+- README.md's first table's command, as typed, installs it: the program,
+  README.txt and LICENSE.txt in Program Files (Program Files (x86) for
+  x86), that folder last on the system PATH and on no user's, and a
   Start-menu entry.
 - It installs so over the previous release's MSI of its row, or, where that
   release has none, over one of that release's version made here (see
@@ -26,10 +34,13 @@ What it proves:
   version.
 - `byteorder`, typed in a new cmd as the README's first table says, and the
   Start-menu entry's target each give the report.
-- Its README.txt's `msiexec /x FILE /qn` leaves no file, folder, PATH entry or registry value
-  behind.
+- Its README.txt's removal leaves no file, folder, PATH entry or registry
+  value behind.
 - Over a package of a higher version it is refused, with its sentence, and
   the higher version stays.
+- Both rows' packages install side by side in one prefix, each with its own
+  folder, Start-menu entry and name; `byteorder` runs the one installed
+  first, as README.txt says; both removals leave nothing.
 """
 
 import collections
@@ -91,7 +102,46 @@ def checks(release, files):
             check(made.returncode == 0, f"a fresh Wine prefix could not be made: {made.stderr[-500:]}")
             check_installer(release, root, platform, path, os.path.join(scratch, platform.name), prefix, wine)
             run("env", f"WINEPREFIX={prefix}", "wineserver", "--wait")
+        if len(files) > 1:
+            check_side_by_side(root, files, os.path.join(scratch, "side-by-side"))
     return [("the MSIs", installers)]
+
+
+def check_side_by_side(root, files, scratch):
+    """Every row's package in one fresh 64-bit prefix, each installed in turn
+    as README.md's first table types it: each in its own folder, with its own
+    Start-menu entry and name in the list of programs; their folders on the
+    system PATH in the order installed, so that byteorder in a new console
+    runs the one installed first, as README.txt says; each then removed as
+    README.txt types it, leaving nothing."""
+    prefix = os.path.join(scratch, "wine")
+    os.makedirs(scratch)
+    wine = ["env", "WINEDEBUG=-all", f"WINEPREFIX={prefix}", "WINEDLLOVERRIDES=winemenubuilder.exe=d"]
+    made = run(*wine, files[0][0].emulator, "wineboot", "--init")
+    check(made.returncode == 0, f"a fresh Wine prefix could not be made: {made.stderr[-500:]}")
+    before = snapshot(prefix)
+    named = get_it("msi").split()[4]
+    for platform, path in files:
+        shutil.copy(path, scratch)
+        done = run(*wine, platform.emulator, *get_it("msi").replace(named, os.path.basename(path)).split(), cwd=scratch)
+        check(done.returncode == 0, f"side by side: {os.path.basename(path)} exited {done.returncode}")
+    names = [product_name(dump(root, path)) for _, path in files]
+    shown = [name for _, path in files for name in listed_names(prefix, path)]
+    folders = [f"C:\\{ARCH_FOLDERS[platform.name.split('-')[1]]}\\byteorder\\" for platform, _ in files]
+    entries = [entry for entry in path_entries(prefix, "system.reg") if entry in folders]
+    targets = [shortcut_target(prefix, SHORTCUTS[platform.name.split("-")[1]]) for platform, _ in files]
+    check(sorted(shown) == sorted(names) and len(set(names)) == len(names) and entries == folders and all(targets),
+          f"side by side: the list of programs names {shown}, not {names}; the PATH holds {entries}, not {folders};"
+          f" the Start-menu entries lead to {targets}")
+    first = files[0][0]
+    report_cases(first, ["sh", "-c", 'cd "$1" && shift && exec "$@"', "sh", scratch, *wine, first.emulator, "cmd", "/c",
+                         "byteorder"], ["input-at-end"], ": side by side, 'byteorder' in a new cmd runs the one installed first")
+    for platform, path in files:
+        code = product_code(dump(root, path))
+        done = run(*wine, platform.emulator, "start", "/wait", "msiexec", "/x", code, "/qn", cwd=scratch)
+        check(done.returncode == 0, f"side by side: the removal of {code} exited {done.returncode}")
+    after = snapshot(prefix)
+    check(after == before, f"side by side: the removals left {sorted(after - before)[:10]}")
 
 
 def check_installer(release, root, platform, path, scratch, prefix, wine):
@@ -447,8 +497,19 @@ def snapshot(prefix):
     return paths | registry(prefix)
 
 
-def listed(prefix, arch):
-    """The versions of byteorder in the prefix's list of programs."""
+def product_name(tables):
+    """The name in the list of programs that a package's TABLES give it."""
+    return next((row.get("Value") for row in table_rows(tables, "Property") if row.get("Property") == "ProductName"), "")
+
+
+def listed_names(prefix, path):
+    """The names of byteorder in the prefix's list of programs, under the
+    key where the package PATH's arch puts them."""
+    return listed(prefix, "x64" if "-x64" in os.path.basename(path) else "x86", "DisplayName")
+
+
+def listed(prefix, arch, field="DisplayVersion"):
+    """The versions of byteorder in the prefix's list of programs (or another FIELD of each entry)."""
     run("env", f"WINEPREFIX={prefix}", "wineserver", "--wait")
     entries, entry = [], None
     for line in open(os.path.join(prefix, "system.reg"), encoding="utf-8", errors="replace"):
@@ -460,7 +521,7 @@ def listed(prefix, arch):
             match = re.fullmatch(r'"(DisplayName|DisplayVersion)"="(.*)"', line.strip())
             if match:
                 entry[match.group(1)] = match.group(2)
-    return [e.get("DisplayVersion") for e in entries if e.get("DisplayName", "").startswith("byteorder")]
+    return [e.get(field) for e in entries if e.get("DisplayName", "").startswith("byteorder")]
 
 
 def shortcut_target(prefix, name):
