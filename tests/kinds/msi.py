@@ -14,9 +14,9 @@ What it proves:
   says is linked; the SBOM holds the package's and the program's checksums.
 - Its README.txt names the folder, the folder of programs, the Start-menu
   entry and the name in the list of programs that its tables give, and
-  its ProductCode and UpgradeCode; it says that the folder goes last on the
+  its ProductCode and UpgradeCode. It says that the folder goes last on the
   system PATH, as its one PATH entry does, which is the system's and is
-  taken out at removal; its support link is CONTACT's homepage.
+  taken out at removal. Its support link is CONTACT's homepage.
 - Its tables keep Windows Installer's rules that apply to it (ICE03, ICE08,
   ICE21, ICE38, ICE43, ICE60), and give the program the version and
   language of its version resource.
