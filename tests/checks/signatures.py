@@ -87,13 +87,19 @@ def changed_copy(path, copy, within=None):
     return copy
 
 
-def authenticode_verified(root, path):
+def authenticode_verified(root, path, at=None, authority=None):
     """What osslsigncode verify, in ROOT, says of PATH's Authenticode
-    signature against the release's CA: (passed, what it said)."""
+    signature against the release's CA: (passed, what it said). AT is the
+    Unix time to verify at, and AUTHORITY the CA of the timestamps, if any."""
     with root_folder(root) as (here, there):
         shutil.copy(os.path.join(os.environ.get("BYTEORDER_RELEASE_KEYS", ""), "authenticode-ca.pem"), here)
         shutil.copy(path, os.path.join(here, "signed"))
-        said = in_root(root, "osslsigncode", "verify", "-CAfile", f"{there}/authenticode-ca.pem", "-in", f"{there}/signed")
+        options = ["-time", str(at)] if at else []
+        if authority:
+            shutil.copy(authority, os.path.join(here, "tsa-ca.pem"))
+            options += ["-TSA-CAfile", f"{there}/tsa-ca.pem"]
+        said = in_root(root, "osslsigncode", "verify", "-CAfile", f"{there}/authenticode-ca.pem", *options,
+                       "-in", f"{there}/signed")
         return said.returncode == 0 and "Signature verification: ok" in said.stdout, said.stdout + said.stderr
 
 

@@ -41,22 +41,29 @@ What it proves:
 - Both rows' packages install side by side in one prefix, each with its own
   folder, Start-menu entry and name; `byteorder` runs the one installed
   first, as README.txt says; both removals leave nothing.
+- With a timestamping authority named, a release of one row, made by a
+  timestamping authority of the check's own on loopback, timestamps each
+  Windows signature: each verifies a day after the certificate expires,
+  where the same file signed without a timestamp fails.
 """
 
+import calendar
 import collections
 import os
 import re
 import shutil
 import struct
+import subprocess
+import time
 import zipfile
 
 from tables import ROOT, version
-from checking import check, expecting
+from checking import check, expecting, skip
 from checks.licensing import check_licence, HOMEPAGE, WRONG_HOMEPAGE
 from checks.readmes import check_readme, get_it
 from checks.roots import in_root, root_folder
 from checks.runs import released, report_cases, run
-from checks.signatures import check_authenticode, check_foreign_signer
+from checks.signatures import authenticode_verified, check_authenticode, check_foreign_signer
 
 ARCH_FOLDERS = {"x86": "Program Files (x86)", "x64": "Program Files"}
 # Where 64-bit and 32-bit Windows put each folder of programs that a
@@ -104,7 +111,56 @@ def checks(release, files):
             run("env", f"WINEPREFIX={prefix}", "wineserver", "--wait")
         if len(files) > 1:
             check_side_by_side(root, files, os.path.join(scratch, "side-by-side"))
-    return [("the MSIs", installers)]
+    return [("the MSIs", installers),
+            ("the timestamps of the Windows signatures", lambda: check_timestamps(release, root, files[0]))]
+
+
+def check_timestamps(release, root, file):
+    """With a timestamping authority named, each Authenticode signature of a
+    release of FILE's row, (row, path), is timestamped: its zip's program's
+    and its MSI's. The release is made from a clone of this tree, in a
+    network namespace of loopback alone, by a timestamping authority of the
+    check's own there (tests/timestamp_authority.py), and the release's keys.
+    Each of its files verifies a day after the certificate expires, where
+    this release's, signed without a timestamp, fails."""
+    platform, path = file
+    keys = os.environ.get("BYTEORDER_RELEASE_KEYS", "")
+    if not os.path.isdir(keys):
+        skip("the timestamps: BYTEORDER_RELEASE_KEYS names no folder of keys to sign with")
+        return
+    scratch = release.scratch("timestamps")
+    clone, dist = os.path.join(scratch, "byteorder"), os.path.join(scratch, "dist")
+    subprocess.run(["git", "clone", "--quiet", ROOT, clone], check=True)
+    private = ["--net"] if os.geteuid() == 0 else ["--map-root-user", "--net"]
+    env = dict(os.environ, BYTEORDER_TRIAL="yes", BYTEORDER_DEBIAN_ROOT=release.roots, BYTEORDER_MUSL_BUILDS="")
+    made = run("unshare", *private, "--", "sh", "-c", 'ip link set lo up && exec "$@"', "sh",
+               os.path.join(ROOT, "tests", "timestamp_authority.py"), os.path.join(scratch, "authority"),
+               os.path.join(clone, "tools", "release"), dist, platform.name, env=env)
+    if not check(made.returncode == 0, f"the timestamps: a release of {platform.name} with a timestamping authority failed:"
+                 f" {made.stdout[-1500:]}{made.stderr[-1500:]}"):
+        return
+    expiry = run("openssl", "x509", "-in", os.path.join(keys, "authenticode-cert.pem"), "-noout", "-enddate").stdout
+    after = calendar.timegm(time.strptime(expiry.strip().split("=", 1)[1], "%b %d %H:%M:%S %Y GMT")) + 86400
+    authority = os.path.join(scratch, "authority", "tsa-ca.pem")
+    name = os.path.basename(path)
+    zipped = release.files[(platform.name, "zip")]
+    for label, stamped, plain in ((name, os.path.join(dist, name), path),
+                                  (f"{zipped}'s byteorder.exe", extracted(os.path.join(dist, zipped), scratch, "stamped"),
+                                   extracted(os.path.join(release.folder, zipped), scratch, "plain"))):
+        passed, said = authenticode_verified(root, stamped, after, authority)
+        check(passed, f"the timestamps: {label}, timestamped, does not verify a day after the certificate expires: {said[-800:]}")
+        passed, said = authenticode_verified(root, plain, after)
+        check(not passed, f"the timestamps: {label}, signed without a timestamp, verifies after the certificate expires")
+
+
+def extracted(archive, scratch, name):
+    """The program of the zip ARCHIVE, as SCRATCH/NAME.exe."""
+    with zipfile.ZipFile(archive) as zipped:
+        program = next(member for member in zipped.namelist() if member.endswith("/byteorder.exe"))
+        out = os.path.join(scratch, f"{name}.exe")
+        with open(out, "wb") as copy:
+            copy.write(zipped.read(program))
+    return out
 
 
 def check_side_by_side(root, files, scratch):
@@ -221,10 +277,6 @@ def check_installer(release, root, platform, path, scratch, prefix, wine):
     # entry, leaves the ; before it, and Wine's cmd looks no further than an
     # empty entry.
     before = snapshot(prefix)
-    check_recipe(name, [*wine, platform.emulator], path, commands[0].replace(named, name))
-    remove(path)
-    check(snapshot(prefix) == before, f"{name}: its removal by its ProductCode left something")
-    remove(path, NOT_INSTALLED)
     install(path, "into a fresh prefix")
     folder = os.path.join(prefix, "drive_c", ARCH_FOLDERS[arch], "byteorder")
     held = sorted(os.listdir(folder)) if os.path.isdir(folder) else []
@@ -265,6 +317,15 @@ def check_installer(release, root, platform, path, scratch, prefix, wine):
     check(done.returncode == INSTALL_FAILURE and listing == [HIGHER],
           f"{name}: over version {HIGHER}, '{commands[0]}' exited {done.returncode}, and left {listing}")
     remove(newer)
+
+    # README.txt's recipe, typed as a console takes it, then its removal by
+    # ProductCode, twice: the second finds nothing to remove. (Last: Wine's
+    # cmd finds no program on PATH after a removal, see above.)
+    end = snapshot(prefix)
+    check_recipe(name, [*wine, platform.emulator], path, commands[0].replace(named, name))
+    remove(path)
+    check(snapshot(prefix) == end, f"{name}: README.txt's recipe, then its removal by ProductCode, left something")
+    remove(path, NOT_INSTALLED)
 
 
 # The folders of a user's profile, as Windows Installer names them.

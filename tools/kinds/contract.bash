@@ -13,7 +13,7 @@
 	declare -gA row file
 	declare -ga rows
 	declare -g download version SOURCE_DATE_EPOCH homepage email maintainer fingerprint spaced minisign_key source work dist log
-	declare -g BYTEORDER_DEBIAN_ROOT BYTEORDER_RELEASE_KEYS BYTEORDER_MUSL_BUILDS
+	declare -g BYTEORDER_DEBIAN_ROOT BYTEORDER_RELEASE_KEYS BYTEORDER_MUSL_BUILDS BYTEORDER_TIMESTAMP_URL
 }
 shopt -s extglob
 
@@ -77,10 +77,15 @@ signer() {
 # release, naming the project and its homepage), where the release signs.
 # osslsigncode runs in the Debian 13 root that wixl runs in, so that every
 # machine signs alike; the key goes into a folder of the root's for the
-# signing alone.
+# signing alone. Where the maker names a timestamping authority (RFC 3161),
+# in BYTEORDER_TIMESTAMP_URL or the file timestamp-url beside the keys, it
+# countersigns each signature with the time, so that the signature stays
+# good after the certificate expires.
 authenticode() {
 	[[ -n ${BYTEORDER_RELEASE_KEYS:-} ]] || return 0
-	local root=${BYTEORDER_DEBIAN_ROOT:-}/msi signing inside
+	local root=${BYTEORDER_DEBIAN_ROOT:-}/msi signing inside stamped=() authority=${BYTEORDER_TIMESTAMP_URL:-}
+	[[ -n $authority || ! -f $BYTEORDER_RELEASE_KEYS/timestamp-url ]] || authority=$(<"$BYTEORDER_RELEASE_KEYS/timestamp-url")
+	[[ -z $authority ]] || stamped=(-ts "$authority")
 	[[ -n ${BYTEORDER_DEBIAN_ROOT:-} && -d $root ]] ||
 		fail "a signed Windows file needs BYTEORDER_DEBIAN_ROOT, in which tools/debian-root made msi"
 	signing=$(mktemp -d "$root/tmp/sign.XXXXXX")
@@ -88,7 +93,7 @@ authenticode() {
 	cp "$BYTEORDER_RELEASE_KEYS/authenticode-cert.pem" "$BYTEORDER_RELEASE_KEYS/authenticode-key.pem" "$signing/"
 	cp "$1" "$signing/unsigned"
 	if ! "$source/tools/debian-root" in "$root" osslsigncode sign -certs "$inside/authenticode-cert.pem" \
-		-key "$inside/authenticode-key.pem" -h sha256 -time "$SOURCE_DATE_EPOCH" -n byteorder -i "$homepage" \
+		-key "$inside/authenticode-key.pem" -h sha256 -time "$SOURCE_DATE_EPOCH" "${stamped[@]}" -n byteorder -i "$homepage" \
 		-in "$inside/unsigned" -out "$inside/signed" >>"$log" 2>&1; then
 		rm -rf "$signing"
 		fail "osslsigncode could not sign $1"
