@@ -109,10 +109,11 @@ def checks(release, files):
             check(made.returncode == 0, f"a fresh Wine prefix could not be made: {made.stderr[-500:]}")
             check_installer(release, root, platform, path, os.path.join(scratch, platform.name), prefix, wine)
             run("env", f"WINEPREFIX={prefix}", "wineserver", "--wait")
-        if len(files) > 1:
-            check_side_by_side(root, files, os.path.join(scratch, "side-by-side"))
-    return [("the MSIs", installers),
-            ("the timestamps of the Windows signatures", lambda: check_timestamps(release, root, files[0]))]
+    tasks = [("the MSIs", installers),
+             ("the timestamps of the Windows signatures", lambda: check_timestamps(release, root, files[0]))]
+    if len(files) > 1:
+        tasks.append(("the MSIs side by side", lambda: check_side_by_side(root, files, release.scratch("msi-side-by-side"))))
+    return tasks
 
 
 def check_timestamps(release, root, file):
