@@ -9,6 +9,7 @@ import tarfile
 
 import tooling  # noqa: F401 (it puts tools/ on the search path)
 from checking import check
+from tables import ROOT
 from checks.licensing import check_licence
 from checks.readmes import check_readme
 from checks.runs import check_code, released, report_cases, run
@@ -23,7 +24,7 @@ def check_linux_tarball(archive, platform, scratch, names):
     code its README describes. Returns the program, its headers (readelf
     -hlSdW) and the README's words, whatever its lines."""
     folder = os.path.basename(archive)[: -len(".tar.gz")]
-    expected = [folder] + [f"{folder}/{n}" for n in ("LICENSE", "README", "byteorder", "byteorder.1")]
+    expected = [folder] + [f"{folder}/{n}" for n in ("LICENSE", "NEWS", "README", "byteorder", "byteorder.1")]
     with tarfile.open(archive) as tar:
         members = tar.getmembers()
         check([m.name for m in members] == expected, f"{archive} holds {[m.name for m in members]}")
@@ -35,7 +36,7 @@ def check_linux_tarball(archive, platform, scratch, names):
         tar.extractall(scratch)
     with open(os.path.join(scratch, folder, "README"), "rb") as readme:
         text = readme.read()
-    check_readme(f"{folder}/README", text, "\n", names | {"byteorder", "byteorder.1", "README", "LICENSE"}, platform,
+    check_readme(f"{folder}/README", text, "\n", names | {"byteorder", "byteorder.1", "README", "LICENSE", "NEWS"}, platform,
                  "A run of this program printed:")
     # Its checksum and minisign commands, as written.
     lines = [line.strip() for line in text.decode().splitlines() if line.startswith("    ")]
@@ -48,6 +49,8 @@ def check_linux_tarball(archive, platform, scratch, names):
     check(result.returncode == 0 and "Signature and comment signature verified" in result.stdout,
           f"{folder}/README: '{minisign}' said {result.stdout + result.stderr!r}")
     program = os.path.join(scratch, folder, "byteorder")
+    check(open(os.path.join(scratch, folder, "NEWS"), "rb").read() == open(os.path.join(ROOT, "NEWS"), "rb").read(),
+          f"{folder}/NEWS is not the tree's NEWS")
     with open(os.path.join(scratch, folder, "LICENSE")) as got:
         check_licence(f"{folder}/LICENSE", got.read(), archive, program)
     headers = run("readelf", "-hlSdW", program).stdout
@@ -65,14 +68,15 @@ def check_linux_tarball(archive, platform, scratch, names):
 
 def check_static_package(release, package, platform, root, by):
     """What a package of the static musl program installed into ROOT (by the
-    package manager BY): its program and licence are those of the row's musl
-    tarball, the licence names what the package's SBOM says is linked, and
+    package manager BY): its program, licence and NEWS are those of the row's
+    musl tarball, the licence names what the package's SBOM says is linked, and
     the program gives its report under qemu on the row's oldest core."""
     name = os.path.basename(package)
     tarball = release.files[platform.name, "musl"]
     folder = tarball[: -len(".tar.gz")]
     with tarfile.open(os.path.join(release.folder, tarball)) as tar:
-        for member, path in (("byteorder", "usr/bin/byteorder"), ("LICENSE", "usr/share/licenses/byteorder/LICENSE")):
+        for member, path in (("byteorder", "usr/bin/byteorder"), ("LICENSE", "usr/share/licenses/byteorder/LICENSE"),
+                             ("NEWS", "usr/share/doc/byteorder/NEWS")):
             check(tar.extractfile(f"{folder}/{member}").read() == open(os.path.join(root, path), "rb").read(),
                   f"{name}: its /{path} is not the {member} of {tarball}")
     program = os.path.join(root, "usr/bin/byteorder")

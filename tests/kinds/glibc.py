@@ -4,7 +4,7 @@
 against glibc (tools/kinds/glibc.sh), for the processors musl has no port to.
 
 What it proves:
-- The tarball's folder, README and licence, as for every Linux tarball.
+- The tarball's folder, README, licence and NEWS, as for every Linux tarball.
 - Its program is as hardened as a package's, as its README says.
 - Its README names the newest glibc that the program's symbols ask for, and
   its SBOM names that glibc as loaded.

@@ -5,7 +5,8 @@ against musl (tools/kinds/musl.sh).
 
 What it proves:
 - The tarball holds one folder, owned by root and dated by the release,
-  with the program, its manual page, a README and the licence.
+  with the program, its manual page, a README, the licence and NEWS, the
+  tree's.
 - The README's lines are under 80 columns, its example is what the program
   prints, and its checksum and minisign commands work as written.
 - The program is stripped and static, with no loader and no RELRO, a static

@@ -4,14 +4,14 @@
 musl program, with its detached signature (tools/kinds/pacman.sh).
 
 What it proves:
-- The package holds the program, its manual page and its licence alone,
+- The package holds the program, its manual page, its licence and NEWS alone,
   says the row's architecture and depends on nothing; its url and packager
   are CONTACT's homepage and maintainer.
 - pacman, set to SigLevel = Required with a keyring that trusts the release
   key alone, installs it into an empty root, and refuses a changed copy.
 - The README's pacman-key commands work as written: the check passes the
   package, and fails on a changed copy and on the package without its .sig.
-- Its program and licence are those of the row's musl tarball, and the
+- Its program, licence and NEWS are those of the row's musl tarball, and the
   program gives its report under qemu on the row's oldest core.
 - pacman -Qkk finds nothing changed, and pacman -R leaves nothing but
   pacman's own database.
@@ -37,9 +37,9 @@ from checks.signatures import changed_copy, check_signature_commands
 from checks.tarballs import check_static_package
 from upgrade import check_upgrade, contents, sides
 
-ENTRIES = [".BUILDINFO", ".MTREE", ".PKGINFO", "usr/", "usr/bin/", "usr/bin/byteorder", "usr/share/", "usr/share/licenses/",
-           "usr/share/licenses/byteorder/", "usr/share/licenses/byteorder/LICENSE", "usr/share/man/",
-           "usr/share/man/man1/", "usr/share/man/man1/byteorder.1.gz"]
+ENTRIES = [".BUILDINFO", ".MTREE", ".PKGINFO", "usr/", "usr/bin/", "usr/bin/byteorder", "usr/share/", "usr/share/doc/",
+           "usr/share/doc/byteorder/", "usr/share/doc/byteorder/NEWS", "usr/share/licenses/", "usr/share/licenses/byteorder/",
+           "usr/share/licenses/byteorder/LICENSE", "usr/share/man/", "usr/share/man/man1/", "usr/share/man/man1/byteorder.1.gz"]
 
 
 def check_pacman_contact(label, package):

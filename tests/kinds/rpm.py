@@ -5,7 +5,7 @@
 
 What it proves:
 - The package says the row's architecture, holds the program, its manual
-  page and its licence, and requires nothing but rpm's own features.
+  page, its licence and NEWS, and requires nothing but rpm's own features.
 - It records no compiler flags nor build platform, and its description
   names all three verdicts. Its URL, Packager and changelog name CONTACT's
   homepage and maintainer.
@@ -18,7 +18,7 @@ What it proves:
   once rpm has taken KEYS; it refuses an unsigned copy so answered.
 - dnf, in a root of its own, installs it as that table types it, its one
   question answered yes, and the program gives its report.
-- rpm -i installs it; its program and licence are the musl tarball's, and
+- rpm -i installs it; its program, licence and NEWS are the musl tarball's, and
   the program gives its report under qemu on the row's oldest core.
 - rpm -V finds nothing changed, and rpm -e leaves the root as it was.
 - rpmlint finds no error but the static link, which is the point.
@@ -45,9 +45,9 @@ from upgrade import check_upgrade, contents, sides
 
 # What the package holds, and the folders a system has before it (which its
 # filesystem package owns), which an empty root is given as it would be.
-FILES = ["/usr/bin/byteorder", "/usr/share/licenses/byteorder", "/usr/share/licenses/byteorder/LICENSE",
-         "/usr/share/man/man1/byteorder.1.gz"]
-SYSTEM = ["usr/bin", "usr/share/licenses", "usr/share/man/man1"]
+FILES = ["/usr/bin/byteorder", "/usr/share/doc/byteorder", "/usr/share/doc/byteorder/NEWS", "/usr/share/licenses/byteorder",
+         "/usr/share/licenses/byteorder/LICENSE", "/usr/share/man/man1/byteorder.1.gz"]
+SYSTEM = ["usr/bin", "usr/share/doc", "usr/share/licenses", "usr/share/man/man1"]
 
 
 def checks(release, files):

@@ -54,7 +54,7 @@ def check_srpm(release, package, rows):
     arches = [p.rpm for p in rows]
     listed = sorted(run("rpm", "-qpl", package).stdout.split())
     built = [f"{what}.{arch}" for arch in arches for what in ("byteorder", "LICENSE", "licences")]
-    wanted = sorted(["byteorder.rpmbuild", "byteorder.1.gz"] + built)
+    wanted = sorted(["byteorder.rpmbuild", "byteorder.1.gz", "NEWS"] + built)
     check(listed == wanted, f"{name} holds {listed}, not {wanted}")
     check_rpm_contact(package)
     unpacked = os.path.join(scratch, "unpacked")

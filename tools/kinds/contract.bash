@@ -280,7 +280,7 @@ linux_tarball() {
 	while [[ $1 != -- ]]; do run_it+=("$1") && shift; done
 	shift
 	mkdir "$dir/$folder"
-	cp "$dir/stage/bin/byteorder" "$dir/byteorder.1" "$dir/$folder/"
+	cp "$dir/stage/bin/byteorder" "$dir/byteorder.1" "$source/NEWS" "$dir/$folder/"
 	readelf -hW "$dir/$folder/byteorder" | grep -q 'DYN (Position-Independent' && pie=yes
 	(cd "$dir/$folder" && example "${run_it[@]}" ./byteorder) >"$dir/printed"
 	printed=$(indented "$(<"$dir/printed")")

@@ -21,7 +21,7 @@ exec {held}>"$place.lock"
 flock "$held"
 rm -rf "$place"
 mkdir -p "$place/src"
-cp "$source/packaging/PKGBUILD" "$folder/byteorder" "$folder/byteorder.1" "$folder/LICENSE" "$place/src/"
+cp "$source/packaging/PKGBUILD" "$folder/byteorder" "$folder/byteorder.1" "$folder/LICENSE" "$folder/NEWS" "$place/src/"
 {
 	cat /etc/makepkg.conf
 	echo "CARCH=${row[pacman]} PKGEXT=.pkg.tar.zst BUILDDIR=$place/build PKGDEST=$place/out"

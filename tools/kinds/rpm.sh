@@ -19,6 +19,7 @@ top=$work/rpm-${row[name]}
 mkdir -p "$top/SOURCES"
 cp "$folder/byteorder" "$top/SOURCES/byteorder.${row[rpm]}"
 cp "$folder/LICENSE" "$top/SOURCES/LICENSE.${row[rpm]}"
+cp "$folder/NEWS" "$top/SOURCES/NEWS"
 licences "$dist/${file[${row[name]}.musl]}.cdx.json" >"$top/SOURCES/licences.${row[rpm]}"
 gzip -9n <"$folder/byteorder.1" >"$top/SOURCES/byteorder.1.gz"
 # rpmbuild's input names every architecture's sources, as the source .rpm's does.
