@@ -257,10 +257,13 @@ def check_installer(release, root, platform, path, scratch, prefix, wine):
           flush=True)
 
     def typed(line, package):
-        """LINE, a README's msiexec command, as a user types it in the folder of
-        PACKAGE, which it names in place of the one README.md names."""
-        return run(*wine, platform.emulator, *line.replace(named, os.path.basename(package)).split(),
-                   cwd=os.path.dirname(package))
+        """LINE, a README's msiexec command, as a user types it in a folder of
+        the check's own that holds a copy of PACKAGE, which it names in place
+        of the one README.md names (its log goes there, not in the release)."""
+        folder = os.path.join(scratch, "typed")
+        os.makedirs(folder, exist_ok=True)
+        shutil.copy(package, folder)
+        return run(*wine, platform.emulator, *line.replace(named, os.path.basename(package)).split(), cwd=folder)
 
     def install(package, step):
         done = typed(commands[0], package)
@@ -323,7 +326,9 @@ def check_installer(release, root, platform, path, scratch, prefix, wine):
     # ProductCode, twice: the second finds nothing to remove. (Last: Wine's
     # cmd finds no program on PATH after a removal, see above.)
     end = snapshot(prefix)
-    check_recipe(name, [*wine, platform.emulator], path, commands[0].replace(named, name))
+    os.makedirs(os.path.join(scratch, "recipe"))
+    check_recipe(name, [*wine, platform.emulator], shutil.copy(path, os.path.join(scratch, "recipe")),
+                 commands[0].replace(named, name))
     remove(path)
     check(snapshot(prefix) == end, f"{name}: README.txt's recipe, then its removal by ProductCode, left something")
     remove(path, NOT_INSTALLED)
