@@ -44,7 +44,8 @@ def main():
         path = os.path.join(KINDS, f"{kind}.py")
         if check(os.path.exists(path), f"the kind {kind} has a maker, tools/kinds/{kind}.sh, and no checker, {path}"):
             check_checker(kind, path)
-    missing = [name for name in RELEASE if not hasattr(Release, name) and name not in Release.GIVEN]
+    given = Release(*["-"] * 5)
+    missing = [name for name in RELEASE if not hasattr(given, name)]
     check(not missing, f"tests/release_test.py's Release gives no {missing}, which the checkers' contract names")
     finish("checkers")
 

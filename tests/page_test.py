@@ -16,9 +16,10 @@ import os
 import re
 import sys
 
+import tooling  # noqa: F401 (it puts tools/ on the search path)
 from checking import check, expecting, finish
+from tables import ROOT
 
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 PROBE = re.search(r"probe_value = (0x[0-9A-F]+);", open(os.path.join(ROOT, "src", "report.hpp")).read())
 VALUE = int(PROBE.group(1), 16)
 WORDS = {"one": 1, "two": 2, "four": 4, "eight": 8}

@@ -310,9 +310,6 @@ class Release:
     each check's own, the source's build, and the Debian roots, each held by
     one check at a time."""
 
-    # What each instance holds of the checkers' contract (tests/kinds/__init__.py).
-    GIVEN = ("folder", "roots", "names", "files", "previous")
-
     def __init__(self, folder, roots, names, files, scratch):
         self.folder, self.roots, self.names, self.files, self._scratch = folder, roots, names, files, scratch
         self.source = None  # the build of the source archive, once it is under way

@@ -49,6 +49,7 @@ What it proves:
 
 import calendar
 import collections
+import functools
 import os
 import re
 import shutil
@@ -182,7 +183,7 @@ def check_side_by_side(root, files, scratch):
         shutil.copy(path, scratch)
         done = run(*wine, platform.emulator, *get_it("msi").replace(named, os.path.basename(path)).split(), cwd=scratch)
         check(done.returncode == 0, f"side by side: {os.path.basename(path)} exited {done.returncode}")
-    names = [product_name(dump(root, path)) for _, path in files]
+    names = [properties(dump(root, path)).get("ProductName", "") for _, path in files]
     shown = [name for _, path in files for name in listed_names(prefix, path)]
     folders = [f"C:\\{ARCH_FOLDERS[platform.name.split('-')[1]]}\\byteorder\\" for platform, _ in files]
     entries = [entry for entry in path_entries(prefix, "system.reg") if entry in folders]
@@ -419,9 +420,14 @@ def resource_version(program):
     return f"{most >> 16}.{most & 0xFFFF}.{least >> 16}.{least & 0xFFFF}", str(language)
 
 
+def properties(tables):
+    """The properties that a package's TABLES give it, by name."""
+    return {row.get("Property"): row.get("Value") for row in table_rows(tables, "Property")}
+
+
 def product_code(tables):
     """The ProductCode that a package's TABLES give it."""
-    return next((row.get("Value") for row in table_rows(tables, "Property") if row.get("Property") == "ProductCode"), "")
+    return properties(tables).get("ProductCode", "")
 
 
 def check_recipe(name, wine, package, install):
@@ -469,12 +475,12 @@ def check_words(name, tables, readme):
     chosen = re.search(r"From the Start menu: choose (.+?)\. ", said)
     check(chosen and shortcuts == [chosen.group(1)],
           f"{name}: its README.txt says {chosen and chosen.group(0)!r}, where its Start-menu entries are {shortcuts}")
-    properties = {row.get("Property"): row.get("Value") for row in table_rows(tables, "Property")}
+    given = properties(tables)
     removed = re.search(r"To remove it, choose (.+?) in Settings, Apps", said)
-    check(removed and removed.group(1) == properties.get("ProductName"),
+    check(removed and removed.group(1) == given.get("ProductName"),
           f"{name}: its README.txt says {removed and removed.group(0)!r}, where the list of programs names it"
-          f" {properties.get('ProductName')!r}")
-    links = {key: value for key, value in properties.items() if key in ("ARPURLINFOABOUT", "ARPHELPLINK")}
+          f" {given.get('ProductName')!r}")
+    links = {key: value for key, value in given.items() if key in ("ARPURLINFOABOUT", "ARPHELPLINK")}
     check(links.get("ARPURLINFOABOUT") == HOMEPAGE and set(links.values()) == {HOMEPAGE},
           f"{name}: its links in the list of programs are {links}, not CONTACT's homepage {HOMEPAGE}")
     entries = [row for row in table_rows(tables, "Environment") if row.get("Name", "").lstrip(ENVIRONMENT_MARKS) == "PATH"]
@@ -483,7 +489,7 @@ def check_words(name, tables, readme):
           and "It put that folder last on the system PATH." in said,
           f"{name}: its PATH entries are {entries}: it must be one, the system's (*), taken out at removal (-), that puts"
           f" INSTALLDIR last ([~];[INSTALLDIR]), as its README.txt says")
-    codes = {key: properties.get(key) for key in ("ProductCode", "UpgradeCode")}
+    codes = {key: given.get(key) for key in ("ProductCode", "UpgradeCode")}
     check(all(value and f"{key}, {value}" in said for key, value in codes.items()),
           f"{name}: its README.txt does not give its ProductCode and UpgradeCode, {codes}")
 
@@ -520,8 +526,10 @@ def extract(root, path, scratch):
     return contents
 
 
+@functools.cache
 def dump(root, path):
-    """PATH's tables, as msidump writes them, by name."""
+    """PATH's tables, as msidump writes them, by name: read once for each
+    package, which nothing changes once it is made."""
     with root_folder(root) as (here, there):
         shutil.copy(path, os.path.join(here, "package.msi"))
         in_root(root, "sh", "-c", f"cd {there} && mkdir tables && msidump -d tables package.msi")
@@ -562,11 +570,6 @@ def snapshot(prefix):
              for folder, folders, files in os.walk(drive) for name in folders + files}
     paths = {p for p in paths if not p[1].startswith(os.path.join("windows", "Installer"))}
     return paths | registry(prefix)
-
-
-def product_name(tables):
-    """The name in the list of programs that a package's TABLES give it."""
-    return next((row.get("Value") for row in table_rows(tables, "Property") if row.get("Property") == "ProductName"), "")
 
 
 def listed_names(prefix, path):
