@@ -90,7 +90,7 @@ NOT_INSTALLED = 1605
 # What Windows Installer's log says at the end of an install that succeeded.
 INSTALLED = "INSTALL. Return value 1."
 # The keys that Wine's drivers write at their start.
-DEVICES = ("\\\\Control\\\\Class\\\\", "\\\\Enum\\\\", "\\\\NetworkCards")
+DEVICES = ("\\\\Control\\\\Class\\\\", "\\\\Control\\\\DeviceClasses\\\\", "\\\\Enum\\\\", "\\\\NetworkCards")
 
 
 def checks(release, files):
@@ -563,12 +563,14 @@ def registry(prefix):
 
 def snapshot(prefix):
     """What the prefix holds: its drive_c's files and folders, less the
-    Windows Installer's own cache of packages, and its registry's values."""
+    Windows Installer's own cache of packages and the INF cache that Wine's
+    drivers write as they start, and its registry's values."""
     run("env", f"WINEPREFIX={prefix}", "wineserver", "--wait")
     drive = os.path.join(prefix, "drive_c")
     paths = {("file", os.path.relpath(os.path.join(folder, name), drive))
              for folder, folders, files in os.walk(drive) for name in folders + files}
-    paths = {p for p in paths if not p[1].startswith(os.path.join("windows", "Installer"))}
+    paths = {p for p in paths if not p[1].startswith(os.path.join("windows", "Installer"))
+             and not (p[1].startswith(os.path.join("windows", "inf", "")) and p[1].endswith(".pnf"))}
     return paths | registry(prefix)
 
 
