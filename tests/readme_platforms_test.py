@@ -3,10 +3,10 @@
 # SPDX-License-Identifier: ISC
 """The table of platforms in doc/platforms.md says of each platform what
 cmake/platforms.txt says it must print and which downloads the release makes
-of it, and lists every platform once; the README's table of every file says which
-Debian releases each package is for.
+of it, and lists every platform once; the table of every file, in
+doc/downloads.md, says which Debian releases each package is for.
 
-    readme_platforms_test.py README PLATFORMS_DOC PLATFORMS
+    readme_platforms_test.py EVERY_FILE_DOC PLATFORMS_DOC PLATFORMS
 """
 
 import re
@@ -22,7 +22,7 @@ def downloads(platform):
     return ", ".join(shown[kind] for kind in platform.release.split(",") if kind != "-") or "none"
 
 
-def main(readme, document, platforms):
+def main(every_file, document, platforms):
     expected = {
         p.name: [VERDICTS[p.order], f"{p.digits} digits", NEWLINES[p.newline], downloads(p)] for p in table(platforms)
     }
@@ -37,7 +37,7 @@ def main(readme, document, platforms):
             listed[name] = [cell.strip() for cell in match.groups()[1:]]
 
     # The table of every file says which Debian releases each package is for.
-    with open(readme) as text:
+    with open(every_file) as text:
         cells = dict(re.findall(r"^\| `([^`]+\.deb)` \| ([^|]+) \|", text.read(), re.M))
     wanted = {"12,13": "Debian 12 and 13", "12": "Debian 12 only", "13": "Debian 13 "}
     for p in table(platforms):

@@ -30,7 +30,7 @@ def middle(lines):
 
 def cases():
     """(document, the line to change, what the line is), each generated part's."""
-    parts = [("README.md", readme.download_table(), "the table of every file"),
+    parts = [("doc/downloads.md", readme.download_table(), "the table of every file"),
              ("README.md", readme.get_it_table(), "the table of each system's file"),
              ("README.md", readme.uname_table(), "the table of uname -m"),
              ("README.md", readme.kinds_words(), "the words of each kind"),

@@ -2,7 +2,7 @@
 # SPDX-FileCopyrightText: 2026 the byteorder authors
 # SPDX-License-Identifier: ISC
 """Checks a release that tools/release made: every file there and listed in
-SHA256SUMS and in the README's table of every file, the source archive building
+SHA256SUMS and in doc/downloads.md's table of every file, the source archive building
 and passing its tests with the README's commands, the SBOMs valid, and
 each download as its kind's checker, tests/kinds/KIND.py, says: what it
 holds, its README and licence, its program hardened and giving its report
@@ -292,7 +292,8 @@ def check_signatures(folder, archive, scratch, readme, whole=True):
     user = os.path.join(scratch, "user")
     os.makedirs(user)
     for name in os.listdir(folder):
-        shutil.copy(os.path.join(folder, name), user)
+        if os.path.isfile(os.path.join(folder, name)):  # not a repository's folder, which the commands do not read
+            shutil.copy(os.path.join(folder, name), user)
     for command in commands:
         if "sha256sum" in command:
             file = re.search(r"' (\S+)\$'", command).group(1)
@@ -368,28 +369,35 @@ def main(folder, roots, *only):
     source_archive = made[0][2]
     sums = {"SHA256SUMS", "SHA256SUMS.asc", "SHA256SUMS.minisig"}
     keys = {"KEYS", "minisign.pub"}
-    sboms = {file + ".cdx.json" for _, kind, file in made if kind != "source"}
+    # A repository is a folder (its name ends with /), published as it is: its files, and no SBOM.
+    repositories = {file for _, _, file in made if file.endswith("/")}
+    sboms = {file + ".cdx.json" for _, kind, file in made if kind != "source" and file not in repositories}
     endings = {kind: listed.beside for kind, listed in kinds().items()}
     besides = {file + ending for _, kind, file in made if kind != "source" for ending in endings[kind]}
-    listed_files = {file for _, _, file in made} | sboms | besides | keys
-    expected = listed_files | sums | {source_archive + ".asc"}
+    held = {os.path.relpath(os.path.join(top, name), folder) for repository in repositories
+            for top, _, names in os.walk(os.path.join(folder, repository)) for name in names}
+    listed_files = ({file for _, _, file in made} - repositories) | held | sboms | besides | keys
+    expected = {file.split("/")[0] for file in listed_files} | sums | {source_archive + ".asc"}
     check(present == expected, f"missing {sorted(expected - present)}, unexpected {sorted(present - expected)}")
-    undated = sorted(f for f in present if os.stat(os.path.join(folder, f)).st_mtime != released())
+    undated = sorted(f for f in present | held if os.stat(os.path.join(folder, f)).st_mtime != released())
     check(not undated, f"{undated} are not dated by the release's time, {released()}")
     check_sums(folder, sorted(listed_files))
     for key in keys:
         check(open(os.path.join(folder, key), "rb").read() == open(os.path.join(ROOT, key), "rb").read(),
               f"the release's {key} is not the source tree's")
     readme = open(os.path.join(ROOT, "README.md")).read()
-    listed = set(re.findall(r"^\| `([^`]+)` \|", readme.split("## Every file\n", 1)[1].split("\n## ", 1)[0], re.M))
-    table = (present - sboms - besides) | {"FILE.cdx.json"} | {"FILE" + e for beside in endings.values() for e in beside}
+    every = open(os.path.join(ROOT, "doc", "downloads.md")).read()
+    listed = set(re.findall(r"^\| `([^`]+)` \|", every, re.M))
+    table = (present - sboms - besides - {r.rstrip("/") for r in repositories}) | repositories | {"FILE.cdx.json"} | \
+        {"FILE" + e for beside in endings.values() for e in beside}
     if only:
-        skip("README.md's table of every file is held to a whole release alone")
+        skip("doc/downloads.md's table of every file is held to a whole release alone")
     else:
-        check(listed == table, f"README's table of every file lists {sorted(listed - table)} beyond the release,"
+        check(listed == table, f"doc/downloads.md's table of every file lists {sorted(listed - table)} beyond the release,"
               f" and not {sorted(table - listed)}")
     # The files a download's README may name: those of the whole release, though only some rows were made.
-    names = ({file for _, _, file in listing} | {file + ".cdx.json" for _, kind, file in listing if kind != "source"}
+    names = ({file for _, _, file in listing} | {file + ".cdx.json" for _, kind, file in listing
+                                                 if kind != "source" and not file.endswith("/")}
              | sums | keys)
 
     def path(file):

@@ -25,8 +25,8 @@ What it proves:
   types it now. Every store names each platform's image
   byteorder:VERSION-PLATFORM, of both releases, and containerd's also
   each whole index as byteorder:VERSION. With the previous release's
-  images removed, this release's still runs; with its own removed, the
-  store is empty.
+  images removed, this release's still runs; with its own removed by the
+  README's removal of every image, the store is empty.
 """
 
 import collections
@@ -118,12 +118,15 @@ def checks(release, made):
         del files["oci"]
 
     def task(kind, tool, step):
+        # A repository's users update from the previous release's package (UPGRADES_FROM).
+        upgraded = getattr(importlib.import_module(f"kinds.{kind}"), "UPGRADES_FROM", kind)
+
         def upgrade():
             if release.previous.made():
-                old = release.previous.file(kind)
+                old = release.previous.file(upgraded)
                 if old:
                     step(release, old, files[kind], native)
-        return (f"the upgrade of the {kind} from {release.previous.version}, by {tool}", upgrade)
+        return (f"the upgrade of the {upgraded} from {release.previous.version}, by {tool}", upgrade)
     return [task(kind, tool, step) for kind in files if kind in kinds()
             for tool, step in getattr(importlib.import_module(f"kinds.{kind}"), "UPGRADES", {}).items()]
 
@@ -165,13 +168,16 @@ def check_upgrade(label, platform, root, old, new, tool):
     run step by step by tool.step_by; what NEW's install says matches
     tool.upgrading; tool.listed() gives the versions the tool lists,
     tool.verify() whether each installed file is NEW's, by the tool, and
-    tool.remove() removes it; tool.files(file) the paths a package installs."""
+    tool.remove() removes it; tool.files(file) the paths a package installs;
+    and tool.names_file(side), if given, whether the side's command names
+    its file (a repository's does not)."""
     label = f"upgrade, {label}"
     check_later(label, old, new)
 
     def install(side):
         command = tool.command(side.readme) or ""
-        check(os.path.basename(side.file) in command, f"{label}: README.md's command {command!r} names no {side.file}")
+        if getattr(tool, "names_file", lambda _: True)(side):
+            check(os.path.basename(side.file) in command, f"{label}: README.md's command {command!r} names no {side.file}")
         said = []
         check_get_it_typed(command, tool.typed, platform, where=f" ({label}, {side.version})",
                            step_by=recording(tool.step_by, said))

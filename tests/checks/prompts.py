@@ -18,7 +18,7 @@ from checks.runs import report_cases
 # A package manager's question, which ends with its choices and, in
 # zypper's way, its default: "[y/n/...] (y): ", pacman's "[Y/n] ", or
 # dnf's "[y/N]: ".
-QUESTION = re.compile(rb"\[[^]\n]*\]:? (\([a-z]\): )?$")
+QUESTION = re.compile(rb"\[[^]\n]*\]:? (\([a-z]+\): )?$")
 
 
 def answered(command, timeout=120, answer=b""):

@@ -46,6 +46,7 @@ from checking import check, skip
 from checks.licensing import check_contact, check_contact_cases, HOMEPAGE, MAINTAINER
 from checks.prompts import check_get_it_typed
 from checks.readmes import get_it, readme_blocks
+from checks.repositories import removal
 from checks.roots import typed_in_root
 from checks.runs import released, report_cases, run, sha256
 from upgrade import check_later, sides
@@ -498,7 +499,8 @@ def upgrade_images(release, old, new, platform, store):
     typed it then, then this release's as it types it now, in STORE: the
     store names both releases' images as their indexes do, each platform's,
     and the whole index's where the store holds one; the previous
-    release's removed, this one's run; then removed, the store is empty."""
+    release's removed, this one's run; then, by the README's removal of
+    every image, the store is empty."""
     label = f"upgrade, the images in {store}"
     old_side, new_side = sides(release, old, new)
     check_later(label, old_side, new_side)
@@ -526,9 +528,12 @@ def upgrade_images(release, old, new, platform, store):
         native = next(n for n in news if n.endswith(f"-{platform.oci}"))
         report_cases(platform, type_in(engine(f"docker run --rm {native}")), ["input-at-end"],
                      f" in {store}, the previous release's images removed")
-        removed = run(*type_in(engine("docker rmi " + " ".join(news))))
-        left = run(*type_in(engine("docker images --all --quiet"))).stdout.split()
-        check(removed.returncode == 0 and not left, f"{label}: the removal left {left} ({removed.stderr.strip()!r})")
+        # The README's removal of every platform's image, both releases' once more.
+        for line in removal("Docker"):
+            removed = run(*type_in(engine(line)))
+            left = run(*type_in(engine("docker images --all --quiet"))).stdout.split()
+            check(removed.returncode == 0 and not left, f"{label}: README.md's '{engine(line)}' left {left}"
+                  f" ({removed.stderr.strip()!r})")
 
 
 # The upgrade proof's steps of this kind (tests/upgrade.py): each tool by which its users

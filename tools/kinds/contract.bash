@@ -253,7 +253,7 @@ relocations() {
 }
 
 # runs_on KIND: what the row's download of KIND is for, as cmake/downloads.txt
-# says (and the README's table of every file, which tools/platforms readme writes from it).
+# says (and doc/downloads.md's table of every file, which tools/platforms readme writes from it).
 runs_on() {
 	local said
 	said=$(awk -F'  +' -v row="${row[name]}" -v kind="$1" '$1 == row && $2 == kind { print $3 }' "$source/cmake/downloads.txt")

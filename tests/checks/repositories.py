@@ -1,0 +1,94 @@
+# SPDX-FileCopyrightText: 2026 the byteorder authors
+# SPDX-License-Identifier: ISC
+"""The release's repositories at a home of the check's own: a web server on loopback alone, in a
+network namespace of its own, that serves each repository folder as the project's home would; the
+commands that run in that namespace; and a repository's file as a user downloads it from there."""
+
+import contextlib
+import os
+import re
+import shutil
+import subprocess
+import time
+
+import tooling  # noqa: F401 (it puts tools/ on the search path)
+from checking import check
+from tables import ROOT
+from checks.licensing import HOMEPAGE
+from checks.runs import run
+from checks.signatures import changed_copy
+
+PORT = 8080
+SERVE = 'ip link set lo up && exec python3 -m http.server --bind 127.0.0.1 --directory "$1" "$2"'
+
+
+class Home:
+    """The home that SITE, a folder, stands for, served by the process PID."""
+
+    def __init__(self, site, pid):
+        self.site, self.pid = site, pid
+        self.address = f"http://127.0.0.1:{PORT}/"
+
+    def enter(self, command):
+        """COMMAND, run in the server's network namespace, where the home answers and nothing else does."""
+        return ["nsenter", f"--target={self.pid}", "--net", "--", *command]
+
+    def publish(self, name, folder):
+        """FOLDER, published as the home's NAME/, in place of what was there, as a maker publishes a release."""
+        link = os.path.join(self.site, name)
+        os.symlink(folder, link + ".new")
+        os.replace(link + ".new", link)
+
+    def downloaded(self, path, folder):
+        """PATH, a repository's file, as a user downloads it into FOLDER from this home: the project's
+        homepage in it is this home's address."""
+        text = open(path).read()
+        check(HOMEPAGE in text, f"{os.path.basename(path)} does not name the project's home, {HOMEPAGE}")
+        copy = os.path.join(folder, os.path.basename(path))
+        with open(copy, "w") as out:
+            out.write(text.replace(HOMEPAGE.rstrip("/") + "/", self.address))
+        return copy
+
+
+@contextlib.contextmanager
+def served(scratch):
+    """A Home in SCRATCH, its server running until the block ends."""
+    site = os.path.join(scratch, "home")
+    os.makedirs(site)
+    with open(os.path.join(scratch, "home.log"), "w") as log:
+        server = subprocess.Popen(["unshare", "--net", "--", "sh", "-c", SERVE, "sh", site, str(PORT)],
+                                  stdout=log, stderr=subprocess.STDOUT)
+    home = Home(site, server.pid)
+    probe = ["python3", "-c", f"import urllib.request; urllib.request.urlopen({home.address!r})"]
+    for _ in range(100):
+        if server.poll() is not None or run(*home.enter(probe)).returncode == 0:
+            break
+        time.sleep(0.1)
+    try:
+        if check(server.poll() is None, f"the check's home did not start: {open(os.path.join(scratch, 'home.log')).read()}"):
+            yield home
+        else:
+            yield None
+    finally:
+        server.terminate()
+        server.wait()
+
+
+def tampered(folder, file, scratch, within=None):
+    """A copy of the repository FOLDER in SCRATCH, with one bit of its FILE changed (of WITHIN's first
+    byte, if given): the copy, or None where FILE does not hold WITHIN (a failed check)."""
+    copy = os.path.join(scratch, f"{os.path.basename(folder)}-{file.replace('/', '-')}-changed")
+    shutil.rmtree(copy, ignore_errors=True)
+    shutil.copytree(folder, copy, symlinks=True)
+    os.remove(os.path.join(copy, file))
+    return copy if changed_copy(os.path.join(folder, file), os.path.join(copy, file), within) else None
+
+
+def removal(tool):
+    """The commands of the README's removal by TOOL: those of its line in the list under "Remove it"
+    (each a quoted text that begins with sudo, or with the tool's name)."""
+    text = open(os.path.join(ROOT, "README.md")).read().split("\n## Remove it\n", 1)[-1].split("\n## ", 1)[0]
+    line = re.search(rf"^- {re.escape(tool)}: (.*(?:\n  .*)*)", text, re.M)
+    check(line, f"README.md: its removal list has no line for {tool}")
+    quoted = re.findall(r"`([^`]+)`", " ".join(line[1].split())) if line else []
+    return [said for said in quoted if said.split()[0] in ("sudo", tool.lower())]

@@ -1,0 +1,215 @@
+# SPDX-FileCopyrightText: 2026 the byteorder authors
+# SPDX-License-Identifier: ISC
+"""The checker of the pacmanrepo kind: the pacman repository of every Arch
+package (tools/kinds/pacmanrepo.sh).
+
+What it proves:
+- Each architecture's byteorder.db is signed by the release key alone
+  (byteorder.db.sig), and names that architecture's package of the
+  release by its file name, checksum and signature; the package and its
+  .sig in the repository are the release's own.
+- Served as the project's home serves it, from a web server on loopback,
+  in the root that stands for Arch Linux: once the README's pacman-key
+  commands have run, its lines added to /etc/pacman.conf, the README's
+  pacman -Syu installs byteorder from it, its question answered by its
+  default, and the program gives its report.
+- pacman refuses the repository with one byte changed in byteorder.db,
+  and with one changed in its signature: the install fails, and byteorder
+  is not installed.
+- The README's removal leaves no byteorder.
+- The update: with the previous release's package installed (from its own
+  repository where it has one), the README's pacman -Syu brings this
+  release, as the upgrade proof's steps say.
+"""
+
+import base64
+import os
+import re
+import shutil
+import tarfile
+import types
+
+from checking import check
+from checks.prompts import answered, check_get_it_typed
+from checks.readmes import get_it, readme_blocks
+from checks.repositories import removal, served, tampered
+from checks.roots import in_root, root_folder
+from checks.runs import run
+from kinds.pacman import arch_root, stop_agent
+from tables import version
+from upgrade import NATIVE, check_upgrade, contents, sides
+
+MARKER = "tests/kinds/pacmanrepo.py adds"
+# What pacman says of a database whose signature fails.
+REFUSAL = r"invalid or corrupted database \(PGP signature\)"
+
+
+def checks(release, files):
+    """The checks of the repository, FILES' one (rows, path): its databases,
+    and pacman's install from it, where this machine's row makes a package."""
+    rows, repository = files[0]
+    native = [p for p in rows if p.name == NATIVE]
+    return [("the pacman repository's databases", lambda: check_databases(release, repository, rows))] + \
+        [("the pacman repository, by pacman", lambda: check_pacman(release, repository, p)) for p in native]
+
+
+def check_databases(release, repository, rows):
+    """Each architecture's database is signed by the release key, and names
+    its package of the release, whose copy and .sig are the release's."""
+    keyring = release.scratch("pacman-keyring.gpg")
+    run("sh", "-c", f'gpg --dearmor <"$1" >"{keyring}"', "sh", os.path.join(release.folder, "KEYS"))
+    for platform in rows:
+        folder = os.path.join(repository, platform.pacman)
+        database = os.path.join(folder, "byteorder.db")
+        said = run("gpgv", "--keyring", keyring, database + ".sig", database)
+        check(said.returncode == 0, f"pacman/{platform.pacman}/byteorder.db.sig: gpgv said {said.stderr.strip()!r}")
+        package = os.path.join(release.folder, release.files[(platform.name, "pacman")])
+        name = os.path.basename(package)
+        with tarfile.open(database) as entries:
+            descs = [entries.extractfile(e).read().decode() for e in entries if e.name.endswith("/desc")]
+        fields = [dict(re.findall(r"^%(\w+)%\n(.*)$", desc, re.M)) for desc in descs]
+        expected = {"FILENAME": name, "SHA256SUM": run("sha256sum", package).stdout.split()[0],
+                    "PGPSIG": base64.b64encode(open(package + ".sig", "rb").read()).decode()}
+        check([{k: f.get(k) for k in expected} for f in fields] == [expected],
+              f"pacman/{platform.pacman}/byteorder.db names {fields}, not the release's {name} alone")
+        for file in (name, name + ".sig"):
+            copy = os.path.join(folder, file)
+            check(os.path.exists(copy) and open(copy, "rb").read() == open(os.path.join(release.folder, file), "rb").read(),
+                  f"pacman/{platform.pacman}/{file} is not the release's")
+
+
+class Pacman:
+    """pacman in the root that stands for Arch Linux, its keyring made and the
+    README's lines, for the home, added to /etc/pacman.conf."""
+
+    def __init__(self, release, root, here, inside, home):
+        self.root, self.home = root, home
+        self.conf = os.path.join(root, "etc", "pacman.conf")
+        self.original = open(self.conf).read()
+        shutil.copy(os.path.join(release.folder, "KEYS"), here)
+        self.typed_there = arch_root(root, inside)
+        lines = readme_blocks(MARKER)
+        self.section = "\n".join(lines[0]) if lines else ""
+        self.commands = lines[1] if len(lines) > 1 else []
+        check(self.section.startswith("[byteorder]") and len(self.commands) == 2,
+              f"README.md: pacman's repository is given as {lines}")
+
+    def add(self):
+        with open(self.conf, "w") as conf:
+            conf.write(self.original.rstrip("\n") + "\n\n" + self.section.replace(
+                self.section.split("Server = ")[-1].split("pacman/")[0], self.home.address) + "\n")
+
+    def typed(self, line):
+        return self.home.enter(self.typed_there(line))
+
+    def installed(self):
+        shown = in_root(self.root, "pacman", "-Q", "byteorder")
+        return [line.split()[1] for line in shown.stdout.splitlines()] if shown.returncode == 0 else []
+
+    def forget(self):
+        """No byteorder, no section and no database: as before the README's lines."""
+        in_root(self.root, "pacman", "-R", "--noconfirm", "byteorder")
+        with open(self.conf, "w") as conf:
+            conf.write(self.original)
+        sync, cache = (os.path.join(self.root, "var", *f) for f in (("lib", "pacman", "sync"), ("cache", "pacman", "pkg")))
+        for path in [os.path.join(sync, name) for name in ("byteorder.db", "byteorder.db.sig")] + \
+                [os.path.join(cache, name) for name in os.listdir(cache) if name.startswith("byteorder-")]:
+            if os.path.exists(path):
+                os.remove(path)
+
+    def close(self):
+        self.forget()
+        stop_agent(self.root)
+
+
+def check_pacman(release, repository, platform):
+    """In the root that stands for Arch Linux, with the repository served as
+    the home serves it: the README's lines and pacman -Syu install byteorder,
+    which gives its report; a byte changed in the database, or in its
+    signature, is refused; and the README's removal leaves no byteorder."""
+    root = os.path.join(release.roots, "pacman")
+    with release.held(root), served(release.scratch("pacman-home")) as home, root_folder(root) as (here, inside):
+        if not home:
+            return
+        pacman = Pacman(release, root, here, inside, home)
+        if not pacman.typed_there or not pacman.commands:
+            pacman.close()
+            return
+        install = pacman.commands[0]
+        try:
+            home.publish("pacman", repository)
+            pacman.forget()
+            pacman.add()
+            if check_get_it_typed(f"{install} && byteorder", pacman.typed, platform, where=" by pacman", step_by=answered):
+                check(pacman.installed() == [f"{version()}-1"], f"pacman repository: '{install}' left {pacman.installed()}")
+            for line in removal("pacman"):
+                status, said = answered(pacman.typed(line))
+                check(status == 0, f"README.md: '{line}' ended with status {status}: {said[-600:]!r}")
+            check(not pacman.installed(), f"README.md: pacman's removal left {pacman.installed()}")
+            database = f"{platform.pacman}/byteorder.db"
+            for file in (database, database + ".sig"):
+                changed = tampered(repository, file, release.scratch("pacman-changed"))
+                if not changed:
+                    continue
+                home.publish("pacman", changed)
+                pacman.forget()
+                pacman.add()
+                status, said = answered(pacman.typed(install))
+                check(status > 0 and re.search(REFUSAL, said) and not pacman.installed(),
+                      f"pacman repository: with a byte of {file} changed, not refused for it ({REFUSAL}):"
+                      f" '{install}' ended with status {status} and left {pacman.installed()}: {said[-800:]!r}")
+        finally:
+            pacman.close()
+
+
+def update_pacman(release, old, new, platform):
+    """The update by pacman: the previous release's package OLD, installed
+    from its own repository as its README typed it where it has one, else
+    as its first table typed it; then this release's repository NEW added
+    where it was not, and the README's pacman -Syu."""
+    root = os.path.join(release.roots, "pacman")
+    previous = release.previous.files.get(("-", "pacmanrepo"))
+    had = previous if previous and os.path.isdir(previous) else None
+    package = os.path.join(release.folder, release.files[(NATIVE, "pacman")])
+    old_side, new_side = sides(release, old, new)
+    with release.held(root), served(release.scratch("pacman-home-update")) as home, root_folder(root) as (here, inside):
+        if not home:
+            return
+        for file in (old, old + ".sig"):
+            shutil.copy(file, here)
+        pacman = Pacman(release, root, here, inside, home)
+        if not pacman.typed_there or not pacman.commands:
+            pacman.close()
+            return
+        home.publish("pacman", had or new)
+
+        def command(readme):
+            if readme is None:  # this release's, at the same address as the previous one's
+                home.publish("pacman", new)
+                if not had:
+                    pacman.add()
+                return f"{pacman.commands[1]} && byteorder"
+            if had:
+                pacman.add()
+                return f"{readme_blocks(MARKER, readme)[1][0]} && byteorder"
+            return get_it("pacman", text=readme)
+
+        def verify():
+            checked = in_root(root, "pacman", "-Qkk", "byteorder")
+            files = [f for f in in_root(root, "pacman", "-Qlq", "byteorder").stdout.split() if not f.endswith("/")]
+            return checked.returncode == 0 and re.search(r"\b0 altered files", checked.stdout) and \
+                sorted(files) == contents(package)
+        manager = types.SimpleNamespace(
+            command=command, typed=pacman.typed, step_by=answered, names_file=lambda side: side.readme and not had,
+            upgrading=r"upgrading byteorder", listed=pacman.installed, verify=verify, remove=pacman.forget,
+            files=lambda file: contents(package if file == new else file))
+        try:
+            pacman.forget()
+            check_upgrade("pacman, by the repository", platform, root, old_side, new_side, manager)
+        finally:
+            pacman.close()
+
+
+# The upgrade proof's step of this kind (tests/upgrade.py), from the previous release's package.
+UPGRADES = {"pacman -Syu": update_pacman}
+UPGRADES_FROM = "pacman"
