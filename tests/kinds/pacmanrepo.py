@@ -29,7 +29,7 @@ import shutil
 import tarfile
 import types
 
-from checking import check
+from checking import check, expecting
 from checks.prompts import answered, check_get_it_typed
 from checks.readmes import get_it, readme_blocks
 from checks.repositories import removal, served, tampered
@@ -213,3 +213,48 @@ def update_pacman(release, old, new, platform):
 # The upgrade proof's step of this kind (tests/upgrade.py), from the previous release's package.
 UPGRADES = {"pacman -Syu": update_pacman}
 UPGRADES_FROM = "pacman"
+
+
+def self_test(scratch):
+    """The self-test's cases of the repository's database check, in a
+    repository made here and signed by a key made here: it passes as made,
+    and is refused with a database that names another checksum, one signed
+    by another key, and a package's .sig that is not the release's."""
+    keys = {}
+    for name in ("release", "other"):
+        home = keys[name] = os.path.join(scratch, f"gnupg-{name}")
+        os.makedirs(home, mode=0o700)
+        run("gpg", "--batch", "--homedir", home, "--passphrase", "", "--quick-gen-key", f"{name} <{name}@byteorder.invalid>",
+            "ed25519", "sign", "never")
+    package = "byteorder-1.0-1-x86_64.pkg.tar.zst"
+
+    def made(case, signer="release", checksum=None, signature=b"a signature"):
+        folder = os.path.join(scratch, case)
+        arch = os.path.join(folder, "pacman", "x86_64")
+        os.makedirs(os.path.join(arch, "entries", "byteorder-1.0-1"))
+        for where in (folder, arch):
+            open(os.path.join(where, package), "wb").write(b"a package")
+            open(os.path.join(where, package + ".sig"), "wb").write(b"a signature")
+        open(os.path.join(arch, package + ".sig"), "wb").write(signature)
+        digest = checksum or run("sha256sum", os.path.join(folder, package)).stdout.split()[0]
+        with open(os.path.join(arch, "entries", "byteorder-1.0-1", "desc"), "w") as desc:
+            desc.write(f"%FILENAME%\n{package}\n\n%SHA256SUM%\n{digest}\n\n"
+                       f"%PGPSIG%\n{base64.b64encode(b'a signature').decode()}\n")
+        database = os.path.join(arch, "byteorder.db")
+        with tarfile.open(database, "w:gz") as tar:
+            tar.add(os.path.join(arch, "entries", "byteorder-1.0-1"), "byteorder-1.0-1")
+        with open(os.path.join(folder, "KEYS"), "w") as out:
+            out.write(run("gpg", "--batch", "--homedir", keys["release"], "--armor", "--export").stdout)
+        run("gpg", "--batch", "--homedir", keys[signer], "--detach-sign", "-o", database + ".sig", database)
+        release = types.SimpleNamespace(folder=folder, files={(NATIVE, "pacman"): package},
+                                        scratch=lambda name: os.path.join(folder, name))
+        return release, os.path.join(folder, "pacman")
+    rows = [types.SimpleNamespace(name=NATIVE, pacman="x86_64")]
+    cases = [("as made", False, {}), ("its database naming another checksum", True, {"checksum": "0" * 64}),
+             ("its database signed by another key", True, {"signer": "other"}),
+             ("its package's .sig not the release's", True, {"signature": b"another signature"})]
+    for case, refused, given in cases:
+        with expecting(refused, f"the pacman repository, {case}"):
+            check_databases(*made(case.replace(" ", "-").replace("'", ""), **given), rows)
+    for home in keys.values():
+        run("gpgconf", "--homedir", home, "--kill", "all")

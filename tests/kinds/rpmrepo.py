@@ -31,7 +31,7 @@ import shutil
 import types
 import xml.etree.ElementTree as ElementTree
 
-from checking import check
+from checking import check, expecting
 from checks.prompts import answered, check_get_it_typed
 from checks.readmes import get_it, readme_blocks
 from checks.repositories import removal, served, tampered
@@ -241,3 +241,50 @@ def update_rpm(release, old, new, platform, name):
 UPGRADES = {f"{name} {'upgrade' if name == 'dnf' else 'update'}": functools.partial(update_rpm, name=name)
             for name in TOOLS}
 UPGRADES_FROM = "rpm"
+
+
+def self_test(scratch):
+    """The self-test's cases of the repository's index check, in a
+    repository made here and signed by a key made here: it passes as made,
+    and is refused with a primary that names another checksum, a repomd.xml
+    signed by another key, and a KEYS that is not the release's."""
+    keys = {}
+    for name in ("release", "other"):
+        home = keys[name] = os.path.join(scratch, f"gnupg-{name}")
+        os.makedirs(home, mode=0o700)
+        run("gpg", "--batch", "--homedir", home, "--passphrase", "", "--quick-gen-key", f"{name} <{name}@byteorder.invalid>",
+            "ed25519", "sign", "never")
+    package = "byteorder-1.0-1.x86_64.rpm"
+
+    def export(name):
+        return run("gpg", "--batch", "--homedir", keys[name], "--armor", "--export").stdout
+
+    def made(case, signer="release", checksum=None, held="release"):
+        folder = os.path.join(scratch, case)
+        repodata = os.path.join(folder, "rpm", "repodata")
+        os.makedirs(repodata)
+        for where in (folder, os.path.join(folder, "rpm")):
+            open(os.path.join(where, package), "wb").write(b"a package")
+        open(os.path.join(folder, "KEYS"), "w").write(export("release"))
+        open(os.path.join(folder, "rpm", "KEYS"), "w").write(export(held))
+        digest = checksum or run("sha256sum", os.path.join(folder, package)).stdout.split()[0]
+        with gzip.open(os.path.join(repodata, "primary.xml.gz"), "wt") as primary:
+            primary.write(f'<metadata xmlns="{PRIMARY[1:-1]}"><package type="rpm"><checksum type="sha256">{digest}</checksum>'
+                          f'<location href="{package}"/></package></metadata>')
+        with open(os.path.join(repodata, "repomd.xml"), "w") as repomd:
+            repomd.write('<repomd xmlns="http://linux.duke.edu/metadata/repo"><data type="primary">'
+                         '<location href="repodata/primary.xml.gz"/></data></repomd>')
+        run("gpg", "--batch", "--homedir", keys[signer], "--armor", "--detach-sign", "-o",
+            os.path.join(repodata, "repomd.xml.asc"), os.path.join(repodata, "repomd.xml"))
+        release = types.SimpleNamespace(folder=folder, files={(NATIVE, "rpm"): package},
+                                        scratch=lambda name: os.path.join(folder, name))
+        return release, os.path.join(folder, "rpm")
+    rows = [types.SimpleNamespace(name=NATIVE)]
+    cases = [("as made", False, {}), ("its primary naming another checksum", True, {"checksum": "0" * 64}),
+             ("its repomd.xml signed by another key", True, {"signer": "other"}),
+             ("its KEYS not the release's", True, {"held": "other"})]
+    for case, refused, given in cases:
+        with expecting(refused, f"the rpm repository, {case}"):
+            check_indexes(*made(case.replace(" ", "-").replace("'", ""), **given), rows)
+    for home in keys.values():
+        run("gpgconf", "--homedir", home, "--kill", "all")
