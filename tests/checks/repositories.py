@@ -92,3 +92,14 @@ def removal(tool):
     check(line, f"README.md: its removal list has no line for {tool}")
     quoted = re.findall(r"`([^`]+)`", " ".join(line[1].split())) if line else []
     return [said for said in quoted if said.split()[0] in ("sudo", tool.lower())]
+
+
+def a_week_on(root, *folders):
+    """ROOT's FOLDERS as a week after the tool read the previous release's repository there: each
+    file's time a week earlier. So the tool's cache has expired, and what the home serves is newer
+    than what it holds, as when the next release is published."""
+    week = time.time() - 7 * 24 * 3600
+    for folder in folders:
+        for top, names, files in os.walk(os.path.join(root, folder.lstrip("/"))):
+            for name in names + files:
+                os.utime(os.path.join(top, name), (week, week), follow_symlinks=False)

@@ -18,7 +18,8 @@ What it proves:
 - The README's removal for apt leaves neither the package nor the
   repository's entry.
 - The update: with the previous release's .deb installed (from its own
-  repository where it has one), the README's update command brings this
+  repository where it has one, which this release's then takes the place
+  of, a week on), the README's update command brings this
   release, as the upgrade proof's steps say.
 """
 
@@ -30,7 +31,7 @@ import types
 from checking import check, expecting
 from checks.prompts import answered, check_get_it_typed
 from checks.readmes import get_it, readme_blocks
-from checks.repositories import removal, served, tampered
+from checks.repositories import a_week_on, removal, served, tampered
 from checks.roots import in_root, root_folder, root_stubs, SUDO, typed_in_root
 from checks.runs import run
 from kinds.deb import deb_files
@@ -191,6 +192,7 @@ def update_apt(release, old, new, platform):
         def command(readme):
             if readme is None:  # this release's, at the same address as the previous one's
                 home.publish("apt", new)
+                a_week_on(root, os.path.join(inside, "lists"))
                 return f"{update} && byteorder" if had else f"{add} && {update} && byteorder"
             if had:
                 then = readme_blocks(MARKER, readme)[0]

@@ -18,7 +18,8 @@ What it proves:
   is not installed.
 - The README's removal leaves no byteorder.
 - The update: with the previous release's package installed (from its own
-  repository where it has one), the README's pacman -Syu brings this
+  repository where it has one, which this release's then takes the place
+  of, a week on), the README's pacman -Syu brings this
   release, as the upgrade proof's steps say.
 """
 
@@ -32,7 +33,7 @@ import types
 from checking import check, expecting
 from checks.prompts import answered, check_get_it_typed
 from checks.readmes import get_it, readme_blocks
-from checks.repositories import removal, served, tampered
+from checks.repositories import a_week_on, removal, served, tampered
 from checks.roots import in_root, root_folder
 from checks.runs import run
 from kinds.pacman import arch_root, stop_agent
@@ -186,6 +187,7 @@ def update_pacman(release, old, new, platform):
         def command(readme):
             if readme is None:  # this release's, at the same address as the previous one's
                 home.publish("pacman", new)
+                a_week_on(root, "var/lib/pacman/sync")
                 if not had:
                     pacman.add()
                 return f"{pacman.commands[1]} && byteorder"

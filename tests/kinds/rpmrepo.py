@@ -19,7 +19,8 @@ What it proves:
 - The README's removal for each leaves neither the package nor the
   repository's entry.
 - The update: with the previous release's .rpm installed (from its own
-  repository where it has one), the README's update command of each tool
+  repository where it has one, which this release's then takes the place
+  of, a week on), the README's update command of each tool
   brings this release, as the upgrade proof's steps say.
 """
 
@@ -34,7 +35,7 @@ import xml.etree.ElementTree as ElementTree
 from checking import check, expecting
 from checks.prompts import answered, check_get_it_typed
 from checks.readmes import get_it, readme_blocks
-from checks.repositories import removal, served, tampered
+from checks.repositories import a_week_on, removal, served, tampered
 from checks.roots import root_folder, root_stubs, SUDO, typed_in_root
 from checks.runs import run
 from tables import ROOT, version
@@ -216,6 +217,7 @@ def update_rpm(release, old, new, platform, name):
         def command(readme):
             if readme is None:  # this release's, at the same address as the previous one's
                 home.publish("rpm", new)
+                a_week_on(root, *TOOLS[name].caches)
                 return f"{update} && byteorder" if had else f"{add} && {update} && byteorder"
             if had:
                 then = readme_blocks(MARKER, readme)[TOOLS[name].block]
