@@ -146,7 +146,7 @@ def check_apt(release, repository, platform, debian):
                      f"{stable}/InRelease": (signature[-1][len(signature[-1]) // 2:][:8] if len(signature) > 1 else b"-",
                                              r"is not signed|Signed file isn't valid")}
             for file, (within, reason) in cases.items():
-                changed = tampered(repository, file, release.scratch("apt-changed"), within)
+                changed = tampered(repository, file, release.scratch(f"apt-changed-{debian}"), within)
                 if not changed:
                     continue
                 home.publish("apt", changed)
