@@ -103,3 +103,26 @@ def a_week_on(root, *folders):
         for top, names, files in os.walk(os.path.join(root, folder.lstrip("/"))):
             for name in names + files:
                 os.utime(os.path.join(top, name), (week, week), follow_symlinks=False)
+
+
+def previous_repository(release, kind):
+    """The previous release's repository of KIND, a folder, where it has one; else None."""
+    folder = release.previous.files.get(("-", kind))
+    return folder if folder and os.path.isdir(folder) else None
+
+
+@contextlib.contextmanager
+def signing_keys(scratch):
+    """Two OpenPGP keys made in SCRATCH for a self-test, "release" and "other": each one's GnuPG home,
+    by its name. Their agents end with the block."""
+    keys = {}
+    for name in ("release", "other"):
+        home = keys[name] = os.path.join(scratch, f"gnupg-{name}")
+        os.makedirs(home, mode=0o700)
+        run("gpg", "--batch", "--homedir", home, "--passphrase", "", "--quick-gen-key", f"{name} <{name}@byteorder.invalid>",
+            "ed25519", "sign", "never")
+    try:
+        yield keys
+    finally:
+        for home in keys.values():
+            run("gpgconf", "--homedir", home, "--kill", "all")

@@ -31,7 +31,7 @@ import types
 from checking import check, expecting
 from checks.prompts import answered, check_get_it_typed
 from checks.readmes import get_it, readme_blocks
-from checks.repositories import a_week_on, removal, served, tampered
+from checks.repositories import a_week_on, previous_repository, removal, served, signing_keys, tampered
 from checks.roots import in_root, root_folder, root_stubs, SUDO, typed_in_root
 from checks.runs import run
 from kinds.deb import deb_files
@@ -61,7 +61,7 @@ def check_indexes(release, repository, rows):
     stable = os.path.join(repository, "dists", "stable")
     text = open(os.path.join(stable, "Release")).read()
     keyring = release.scratch("apt-keyring.gpg")
-    run("sh", "-c", f'gpg --dearmor <"$1" >"{keyring}"', "sh", os.path.join(release.folder, "KEYS"))
+    run("sh", "-c", 'gpg --dearmor <"$1" >"$2"', "sh", os.path.join(release.folder, "KEYS"), keyring)
     for signed in ("InRelease", "Release.gpg"):
         arguments = [os.path.join(stable, signed)] + ([os.path.join(stable, "Release")] if signed == "Release.gpg" else [])
         said = run("gpgv", "--keyring", keyring, *arguments)
@@ -175,8 +175,7 @@ def update_apt(release, old, new, platform):
     has one, else as its first table typed it; then this release's
     repository NEW added where it was not, and the README's update command."""
     root = release.root("13")
-    previous = release.previous.files.get(("-", "aptrepo"))
-    had = previous if previous and os.path.isdir(previous) else None
+    had = previous_repository(release, "aptrepo")
     package = os.path.join(release.folder, release.files[(NATIVE, "deb")])
     old_side, new_side = sides(release, old, new)
     add, install, update = readme_blocks(MARKER)[0]
@@ -226,44 +225,37 @@ def self_test(scratch):
     repository made here and signed by a key made here: it passes as made,
     and is refused with its Packages changed after its Release, with its
     .deb not the release's, and with its InRelease signed by another key."""
-    keys = {}
-    for name in ("release", "other"):
-        home = keys[name] = os.path.join(scratch, f"gnupg-{name}")
-        os.makedirs(home, mode=0o700)
-        run("gpg", "--batch", "--homedir", home, "--passphrase", "", "--quick-gen-key", f"{name} <{name}@byteorder.invalid>",
-            "ed25519", "sign", "never")
+    with signing_keys(scratch) as keys:
 
-    def made(case, signer="release", package=b"a package", packages=None):
-        folder = os.path.join(scratch, case)
-        stable = os.path.join(folder, "apt", "dists", "stable")
-        os.makedirs(os.path.join(stable, "main", "binary-amd64"))
-        os.makedirs(os.path.join(folder, "apt", "pool"))
-        for path, data in ((os.path.join(folder, "byteorder_1.0-1_amd64.deb"), b"a package"),
-                           (os.path.join(folder, "apt", "pool", "byteorder_1.0-1_amd64.deb"), package)):
-            open(path, "wb").write(data)
-        with open(os.path.join(folder, "KEYS"), "w") as out:
-            out.write(run("gpg", "--batch", "--homedir", keys["release"], "--armor", "--export").stdout)
-        index = os.path.join(stable, "main", "binary-amd64", "Packages")
-        with open(index, "w") as out:
-            out.write("Package: byteorder\nFilename: pool/byteorder_1.0-1_amd64.deb\n")
-        digest = run("sha256sum", index).stdout.split()[0]
-        with open(os.path.join(stable, "Release"), "w") as out:
-            out.write(f"Suite: stable\nSHA256:\n {digest} 40 main/binary-amd64/Packages\n")
-        if packages:
-            with open(index, "a") as out:
-                out.write(packages)
-        gpg = ["gpg", "--batch", "--homedir", keys[signer]]
-        run(*gpg, "--clearsign", "-o", os.path.join(stable, "InRelease"), os.path.join(stable, "Release"))
-        run(*gpg, "--armor", "--detach-sign", "-o", os.path.join(stable, "Release.gpg"), os.path.join(stable, "Release"))
-        release = types.SimpleNamespace(folder=folder, files={(NATIVE, "deb"): "byteorder_1.0-1_amd64.deb"},
-                                        scratch=lambda name: os.path.join(folder, name))
-        return release, os.path.join(folder, "apt")
-    rows = [types.SimpleNamespace(name=NATIVE, debian="amd64")]
-    cases = [("as made", False, {}), ("its Packages changed after its Release", True, {"packages": "Version: 0\n"}),
-             ("its .deb not the release's", True, {"package": b"another package"}),
-             ("its InRelease by another key", True, {"signer": "other"})]
-    for case, refused, given in cases:
-        with expecting(refused, f"the apt repository, {case}"):
-            check_indexes(*made(case.replace(" ", "-").replace("'", ""), **given), rows)
-    for home in keys.values():
-        run("gpgconf", "--homedir", home, "--kill", "all")
+        def made(case, signer="release", package=b"a package", packages=None):
+            folder = os.path.join(scratch, case)
+            stable = os.path.join(folder, "apt", "dists", "stable")
+            os.makedirs(os.path.join(stable, "main", "binary-amd64"))
+            os.makedirs(os.path.join(folder, "apt", "pool"))
+            for path, data in ((os.path.join(folder, "byteorder_1.0-1_amd64.deb"), b"a package"),
+                               (os.path.join(folder, "apt", "pool", "byteorder_1.0-1_amd64.deb"), package)):
+                open(path, "wb").write(data)
+            with open(os.path.join(folder, "KEYS"), "w") as out:
+                out.write(run("gpg", "--batch", "--homedir", keys["release"], "--armor", "--export").stdout)
+            index = os.path.join(stable, "main", "binary-amd64", "Packages")
+            with open(index, "w") as out:
+                out.write("Package: byteorder\nFilename: pool/byteorder_1.0-1_amd64.deb\n")
+            digest = run("sha256sum", index).stdout.split()[0]
+            with open(os.path.join(stable, "Release"), "w") as out:
+                out.write(f"Suite: stable\nSHA256:\n {digest} 40 main/binary-amd64/Packages\n")
+            if packages:
+                with open(index, "a") as out:
+                    out.write(packages)
+            gpg = ["gpg", "--batch", "--homedir", keys[signer]]
+            run(*gpg, "--clearsign", "-o", os.path.join(stable, "InRelease"), os.path.join(stable, "Release"))
+            run(*gpg, "--armor", "--detach-sign", "-o", os.path.join(stable, "Release.gpg"), os.path.join(stable, "Release"))
+            release = types.SimpleNamespace(folder=folder, files={(NATIVE, "deb"): "byteorder_1.0-1_amd64.deb"},
+                                            scratch=lambda name: os.path.join(folder, name))
+            return release, os.path.join(folder, "apt")
+        rows = [types.SimpleNamespace(name=NATIVE, debian="amd64")]
+        cases = [("as made", False, {}), ("its Packages changed after its Release", True, {"packages": "Version: 0\n"}),
+                 ("its .deb not the release's", True, {"package": b"another package"}),
+                 ("its InRelease by another key", True, {"signer": "other"})]
+        for case, refused, given in cases:
+            with expecting(refused, f"the apt repository, {case}"):
+                check_indexes(*made(case.replace(" ", "-").replace("'", ""), **given), rows)

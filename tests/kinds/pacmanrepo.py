@@ -33,7 +33,7 @@ import types
 from checking import check, expecting
 from checks.prompts import answered, check_get_it_typed
 from checks.readmes import get_it, readme_blocks
-from checks.repositories import a_week_on, removal, served, tampered
+from checks.repositories import a_week_on, previous_repository, removal, served, signing_keys, tampered
 from checks.roots import in_root, root_folder
 from checks.runs import run
 from kinds.pacman import arch_root, stop_agent
@@ -58,7 +58,7 @@ def check_databases(release, repository, rows):
     """Each architecture's database is signed by the release key, and names
     its package of the release, whose copy and .sig are the release's."""
     keyring = release.scratch("pacman-keyring.gpg")
-    run("sh", "-c", f'gpg --dearmor <"$1" >"{keyring}"', "sh", os.path.join(release.folder, "KEYS"))
+    run("sh", "-c", 'gpg --dearmor <"$1" >"$2"', "sh", os.path.join(release.folder, "KEYS"), keyring)
     for platform in rows:
         folder = os.path.join(repository, platform.pacman)
         database = os.path.join(folder, "byteorder.db")
@@ -169,8 +169,7 @@ def update_pacman(release, old, new, platform):
     as its first table typed it; then this release's repository NEW added
     where it was not, and the README's pacman -Syu."""
     root = os.path.join(release.roots, "pacman")
-    previous = release.previous.files.get(("-", "pacmanrepo"))
-    had = previous if previous and os.path.isdir(previous) else None
+    had = previous_repository(release, "pacmanrepo")
     package = os.path.join(release.folder, release.files[(NATIVE, "pacman")])
     old_side, new_side = sides(release, old, new)
     with release.held(root), served(release.scratch("pacman-home-update")) as home, root_folder(root) as (here, inside):
@@ -222,41 +221,34 @@ def self_test(scratch):
     repository made here and signed by a key made here: it passes as made,
     and is refused with a database that names another checksum, one signed
     by another key, and a package's .sig that is not the release's."""
-    keys = {}
-    for name in ("release", "other"):
-        home = keys[name] = os.path.join(scratch, f"gnupg-{name}")
-        os.makedirs(home, mode=0o700)
-        run("gpg", "--batch", "--homedir", home, "--passphrase", "", "--quick-gen-key", f"{name} <{name}@byteorder.invalid>",
-            "ed25519", "sign", "never")
-    package = "byteorder-1.0-1-x86_64.pkg.tar.zst"
+    with signing_keys(scratch) as keys:
+        package = "byteorder-1.0-1-x86_64.pkg.tar.zst"
 
-    def made(case, signer="release", checksum=None, signature=b"a signature"):
-        folder = os.path.join(scratch, case)
-        arch = os.path.join(folder, "pacman", "x86_64")
-        os.makedirs(os.path.join(arch, "entries", "byteorder-1.0-1"))
-        for where in (folder, arch):
-            open(os.path.join(where, package), "wb").write(b"a package")
-            open(os.path.join(where, package + ".sig"), "wb").write(b"a signature")
-        open(os.path.join(arch, package + ".sig"), "wb").write(signature)
-        digest = checksum or run("sha256sum", os.path.join(folder, package)).stdout.split()[0]
-        with open(os.path.join(arch, "entries", "byteorder-1.0-1", "desc"), "w") as desc:
-            desc.write(f"%FILENAME%\n{package}\n\n%SHA256SUM%\n{digest}\n\n"
-                       f"%PGPSIG%\n{base64.b64encode(b'a signature').decode()}\n")
-        database = os.path.join(arch, "byteorder.db")
-        with tarfile.open(database, "w:gz") as tar:
-            tar.add(os.path.join(arch, "entries", "byteorder-1.0-1"), "byteorder-1.0-1")
-        with open(os.path.join(folder, "KEYS"), "w") as out:
-            out.write(run("gpg", "--batch", "--homedir", keys["release"], "--armor", "--export").stdout)
-        run("gpg", "--batch", "--homedir", keys[signer], "--detach-sign", "-o", database + ".sig", database)
-        release = types.SimpleNamespace(folder=folder, files={(NATIVE, "pacman"): package},
-                                        scratch=lambda name: os.path.join(folder, name))
-        return release, os.path.join(folder, "pacman")
-    rows = [types.SimpleNamespace(name=NATIVE, pacman="x86_64")]
-    cases = [("as made", False, {}), ("its database naming another checksum", True, {"checksum": "0" * 64}),
-             ("its database signed by another key", True, {"signer": "other"}),
-             ("its package's .sig not the release's", True, {"signature": b"another signature"})]
-    for case, refused, given in cases:
-        with expecting(refused, f"the pacman repository, {case}"):
-            check_databases(*made(case.replace(" ", "-").replace("'", ""), **given), rows)
-    for home in keys.values():
-        run("gpgconf", "--homedir", home, "--kill", "all")
+        def made(case, signer="release", checksum=None, signature=b"a signature"):
+            folder = os.path.join(scratch, case)
+            arch = os.path.join(folder, "pacman", "x86_64")
+            os.makedirs(os.path.join(arch, "entries", "byteorder-1.0-1"))
+            for where in (folder, arch):
+                open(os.path.join(where, package), "wb").write(b"a package")
+                open(os.path.join(where, package + ".sig"), "wb").write(b"a signature")
+            open(os.path.join(arch, package + ".sig"), "wb").write(signature)
+            digest = checksum or run("sha256sum", os.path.join(folder, package)).stdout.split()[0]
+            with open(os.path.join(arch, "entries", "byteorder-1.0-1", "desc"), "w") as desc:
+                desc.write(f"%FILENAME%\n{package}\n\n%SHA256SUM%\n{digest}\n\n"
+                           f"%PGPSIG%\n{base64.b64encode(b'a signature').decode()}\n")
+            database = os.path.join(arch, "byteorder.db")
+            with tarfile.open(database, "w:gz") as tar:
+                tar.add(os.path.join(arch, "entries", "byteorder-1.0-1"), "byteorder-1.0-1")
+            with open(os.path.join(folder, "KEYS"), "w") as out:
+                out.write(run("gpg", "--batch", "--homedir", keys["release"], "--armor", "--export").stdout)
+            run("gpg", "--batch", "--homedir", keys[signer], "--detach-sign", "-o", database + ".sig", database)
+            release = types.SimpleNamespace(folder=folder, files={(NATIVE, "pacman"): package},
+                                            scratch=lambda name: os.path.join(folder, name))
+            return release, os.path.join(folder, "pacman")
+        rows = [types.SimpleNamespace(name=NATIVE, pacman="x86_64")]
+        cases = [("as made", False, {}), ("its database naming another checksum", True, {"checksum": "0" * 64}),
+                 ("its database signed by another key", True, {"signer": "other"}),
+                 ("its package's .sig not the release's", True, {"signature": b"another signature"})]
+        for case, refused, given in cases:
+            with expecting(refused, f"the pacman repository, {case}"):
+                check_databases(*made(case.replace(" ", "-").replace("'", ""), **given), rows)

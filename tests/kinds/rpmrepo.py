@@ -35,7 +35,7 @@ import xml.etree.ElementTree as ElementTree
 from checking import check, expecting
 from checks.prompts import answered, check_get_it_typed
 from checks.readmes import get_it, readme_blocks
-from checks.repositories import a_week_on, removal, served, tampered
+from checks.repositories import a_week_on, previous_repository, removal, served, signing_keys, tampered
 from checks.roots import root_folder, root_stubs, SUDO, typed_in_root
 from checks.runs import run
 from tables import ROOT, version
@@ -73,7 +73,7 @@ def check_indexes(release, repository, rows):
     lists each row's .rpm by its checksum, and the repository's copy is the
     release's; KEYS is the release's."""
     keyring = release.scratch("rpm-keyring.gpg")
-    run("sh", "-c", f'gpg --dearmor <"$1" >"{keyring}"', "sh", os.path.join(release.folder, "KEYS"))
+    run("sh", "-c", 'gpg --dearmor <"$1" >"$2"', "sh", os.path.join(release.folder, "KEYS"), keyring)
     repodata = os.path.join(repository, "repodata")
     said = run("gpgv", "--keyring", keyring, os.path.join(repodata, "repomd.xml.asc"), os.path.join(repodata, "repomd.xml"))
     check(said.returncode == 0, f"rpm/repodata/repomd.xml.asc: gpgv said {said.stderr.strip()!r}")
@@ -200,8 +200,7 @@ def update_rpm(release, old, new, platform, name):
     one, else as its first table typed it; then this release's repository
     NEW added where it was not, and the README's update command."""
     root = os.path.join(release.roots, name)
-    previous = release.previous.files.get(("-", "rpmrepo"))
-    had = previous if previous and os.path.isdir(previous) else None
+    had = previous_repository(release, "rpmrepo")
     package = os.path.join(release.folder, release.files[(NATIVE, "rpm")])
     old_side, new_side = sides(release, old, new)
     with release.held(root), served(release.scratch(f"rpm-home-update-{name}")) as home, \
@@ -250,43 +249,36 @@ def self_test(scratch):
     repository made here and signed by a key made here: it passes as made,
     and is refused with a primary that names another checksum, a repomd.xml
     signed by another key, and a KEYS that is not the release's."""
-    keys = {}
-    for name in ("release", "other"):
-        home = keys[name] = os.path.join(scratch, f"gnupg-{name}")
-        os.makedirs(home, mode=0o700)
-        run("gpg", "--batch", "--homedir", home, "--passphrase", "", "--quick-gen-key", f"{name} <{name}@byteorder.invalid>",
-            "ed25519", "sign", "never")
-    package = "byteorder-1.0-1.x86_64.rpm"
+    with signing_keys(scratch) as keys:
+        package = "byteorder-1.0-1.x86_64.rpm"
 
-    def export(name):
-        return run("gpg", "--batch", "--homedir", keys[name], "--armor", "--export").stdout
+        def export(name):
+            return run("gpg", "--batch", "--homedir", keys[name], "--armor", "--export").stdout
 
-    def made(case, signer="release", checksum=None, held="release"):
-        folder = os.path.join(scratch, case)
-        repodata = os.path.join(folder, "rpm", "repodata")
-        os.makedirs(repodata)
-        for where in (folder, os.path.join(folder, "rpm")):
-            open(os.path.join(where, package), "wb").write(b"a package")
-        open(os.path.join(folder, "KEYS"), "w").write(export("release"))
-        open(os.path.join(folder, "rpm", "KEYS"), "w").write(export(held))
-        digest = checksum or run("sha256sum", os.path.join(folder, package)).stdout.split()[0]
-        with gzip.open(os.path.join(repodata, "primary.xml.gz"), "wt") as primary:
-            primary.write(f'<metadata xmlns="{PRIMARY[1:-1]}"><package type="rpm"><checksum type="sha256">{digest}</checksum>'
-                          f'<location href="{package}"/></package></metadata>')
-        with open(os.path.join(repodata, "repomd.xml"), "w") as repomd:
-            repomd.write('<repomd xmlns="http://linux.duke.edu/metadata/repo"><data type="primary">'
-                         '<location href="repodata/primary.xml.gz"/></data></repomd>')
-        run("gpg", "--batch", "--homedir", keys[signer], "--armor", "--detach-sign", "-o",
-            os.path.join(repodata, "repomd.xml.asc"), os.path.join(repodata, "repomd.xml"))
-        release = types.SimpleNamespace(folder=folder, files={(NATIVE, "rpm"): package},
-                                        scratch=lambda name: os.path.join(folder, name))
-        return release, os.path.join(folder, "rpm")
-    rows = [types.SimpleNamespace(name=NATIVE)]
-    cases = [("as made", False, {}), ("its primary naming another checksum", True, {"checksum": "0" * 64}),
-             ("its repomd.xml signed by another key", True, {"signer": "other"}),
-             ("its KEYS not the release's", True, {"held": "other"})]
-    for case, refused, given in cases:
-        with expecting(refused, f"the rpm repository, {case}"):
-            check_indexes(*made(case.replace(" ", "-").replace("'", ""), **given), rows)
-    for home in keys.values():
-        run("gpgconf", "--homedir", home, "--kill", "all")
+        def made(case, signer="release", checksum=None, held="release"):
+            folder = os.path.join(scratch, case)
+            repodata = os.path.join(folder, "rpm", "repodata")
+            os.makedirs(repodata)
+            for where in (folder, os.path.join(folder, "rpm")):
+                open(os.path.join(where, package), "wb").write(b"a package")
+            open(os.path.join(folder, "KEYS"), "w").write(export("release"))
+            open(os.path.join(folder, "rpm", "KEYS"), "w").write(export(held))
+            digest = checksum or run("sha256sum", os.path.join(folder, package)).stdout.split()[0]
+            with gzip.open(os.path.join(repodata, "primary.xml.gz"), "wt") as primary:
+                primary.write(f'<metadata xmlns="{PRIMARY[1:-1]}"><package type="rpm"><checksum type="sha256">{digest}</checksum>'
+                              f'<location href="{package}"/></package></metadata>')
+            with open(os.path.join(repodata, "repomd.xml"), "w") as repomd:
+                repomd.write('<repomd xmlns="http://linux.duke.edu/metadata/repo"><data type="primary">'
+                             '<location href="repodata/primary.xml.gz"/></data></repomd>')
+            run("gpg", "--batch", "--homedir", keys[signer], "--armor", "--detach-sign", "-o",
+                os.path.join(repodata, "repomd.xml.asc"), os.path.join(repodata, "repomd.xml"))
+            release = types.SimpleNamespace(folder=folder, files={(NATIVE, "rpm"): package},
+                                            scratch=lambda name: os.path.join(folder, name))
+            return release, os.path.join(folder, "rpm")
+        rows = [types.SimpleNamespace(name=NATIVE)]
+        cases = [("as made", False, {}), ("its primary naming another checksum", True, {"checksum": "0" * 64}),
+                 ("its repomd.xml signed by another key", True, {"signer": "other"}),
+                 ("its KEYS not the release's", True, {"held": "other"})]
+        for case, refused, given in cases:
+            with expecting(refused, f"the rpm repository, {case}"):
+                check_indexes(*made(case.replace(" ", "-").replace("'", ""), **given), rows)
