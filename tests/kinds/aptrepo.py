@@ -6,17 +6,19 @@
 What it proves:
 - Its Release lists each architecture's Packages with its checksum, and
   InRelease and Release.gpg are its text signed by the release key alone.
+  Its byteorder.sources names the home's apt/, and as Signed-By the file
+  where the README puts KEYS.
   Each Packages lists that architecture's .deb of the release, and the .deb
   in the repository is the release's own.
 - Served as the project's home serves it, from a web server on loopback,
-  the README's commands, typed in the Debian 12 and 13 roots, add the
-  repository by its byteorder.sources, and apt installs byteorder from it;
-  the program gives its report.
+  the README's commands, typed in the Debian 12 and 13 roots, put KEYS
+  where its byteorder.sources says and add the repository by it, and apt
+  installs byteorder from it; the program gives its report.
 - apt refuses the repository with one byte changed in its Packages, and
   with one changed in the signature of its InRelease: the install fails,
   and byteorder is not installed.
-- The README's removal for apt leaves neither the package nor the
-  repository's entry.
+- The README's removal for apt leaves neither the package, nor the
+  repository's entry, nor the key.
 - The update: with the previous release's .deb installed (from its own
   repository where it has one, which this release's then takes the place
   of, a week on), the README's update command brings this
@@ -29,6 +31,7 @@ import shutil
 import types
 
 from checking import check, expecting
+from checks.licensing import HOMEPAGE
 from checks.prompts import answered, check_get_it_typed
 from checks.readmes import get_it, readme_blocks
 from checks.repositories import a_week_on, previous_repository, removal, served, signing_keys, tampered
@@ -39,6 +42,7 @@ from tables import version
 from upgrade import NATIVE, check_upgrade, sides
 
 ENTRY = "etc/apt/sources.list.d/byteorder.sources"
+KEYRING = "etc/apt/keyrings/byteorder.asc"
 MARKER = "tests/kinds/aptrepo.py runs"
 
 
@@ -66,6 +70,10 @@ def check_indexes(release, repository, rows):
         arguments = [os.path.join(stable, signed)] + ([os.path.join(stable, "Release")] if signed == "Release.gpg" else [])
         said = run("gpgv", "--keyring", keyring, *arguments)
         check(said.returncode == 0, f"apt/dists/stable/{signed}: gpgv said {said.stderr.strip()!r}")
+    sources = dict(re.findall(r"^([\w-]+): (.*)$", open(os.path.join(repository, "byteorder.sources")).read(), re.M))
+    wanted = {"Types": "deb", "URIs": HOMEPAGE.rstrip("/") + "/apt/", "Suites": "stable", "Components": "main",
+              "Signed-By": readme_blocks(MARKER)[0][0].split()[-1]}
+    check(sources == wanted, f"apt/byteorder.sources says {sources}, not {wanted}, where the README puts KEYS")
     clear = run("gpgv", "--keyring", keyring, "--output", "-", os.path.join(stable, "InRelease")).stdout
     check(clear == text, "apt/dists/stable/InRelease does not sign the Release beside it")
     listed = re.search(r"^SHA256:\n((?: .*\n)+)", text, re.M)
@@ -109,7 +117,7 @@ class Apt:
     def forget(self):
         """No byteorder, no entry and no lists: as before the README's commands."""
         in_root(self.root, self.view, "apt-get", "purge", "-y", "-q", "byteorder")
-        for left in (os.path.join(self.root, ENTRY), *self.lists()):
+        for left in (os.path.join(self.root, ENTRY), os.path.join(self.root, KEYRING), *self.lists()):
             if os.path.lexists(left):
                 os.remove(left)
 
@@ -124,18 +132,19 @@ def check_apt(release, repository, platform, debian):
     gives its report; a byte changed in the index, or in the signature, is
     refused; and the README's removal leaves nothing."""
     root = release.root(debian)
-    add, install, _ = readme_blocks(MARKER)[0]
+    trust, add, install, _ = readme_blocks(MARKER)[0]
     with release.held(root), served(release.scratch(f"apt-home-{debian}")) as home, root_folder(root) as (here, inside):
         if not home:
             return
         root_stubs(root, sudo=SUDO)
         apt = Apt(root, here, inside, home)
         home.downloaded(os.path.join(repository, "byteorder.sources"), here)
+        shutil.copy(os.path.join(release.folder, "KEYS"), here)
         try:
             home.publish("apt", repository)
             apt.forget()
-            if check_get_it_typed(f"{add} && {install} && byteorder", apt.typed, platform, where=f" on Debian {debian}",
-                                  step_by=answered):
+            if check_get_it_typed(f"{trust} && {add} && {install} && byteorder", apt.typed, platform,
+                                  where=f" on Debian {debian}", step_by=answered):
                 check(apt.installed() == [f"{version()}-1"],
                       f"apt repository, Debian {debian}: '{install}' left {apt.installed()}")
             check_removal(apt, debian)
@@ -151,7 +160,7 @@ def check_apt(release, repository, platform, debian):
                     continue
                 home.publish("apt", changed)
                 apt.forget()
-                status, said = answered(apt.typed(f"{add} && {install}"))
+                status, said = answered(apt.typed(f"{trust} && {add} && {install}"))
                 check(status > 0 and re.search(reason, said) and not apt.installed(),
                       f"apt repository, Debian {debian}: with a byte of {file} changed, not refused for it ({reason}):"
                       f" '{install}' ended with status {status} and left {apt.installed()}: {said[-800:]!r}")
@@ -165,8 +174,8 @@ def check_removal(apt, debian):
     for line in removal("apt"):
         status, said = answered(apt.typed(line))
         check(status == 0, f"README.md: '{line}' on Debian {debian} ended with status {status}: {said[-600:]!r}")
-    check(not apt.installed() and not os.path.lexists(os.path.join(apt.root, ENTRY)),
-          f"README.md: apt's removal on Debian {debian} left {apt.installed() or ENTRY}")
+    left = [f for f in (ENTRY, KEYRING) if os.path.lexists(os.path.join(apt.root, f))]
+    check(not apt.installed() and not left, f"README.md: apt's removal on Debian {debian} left {apt.installed() or left}")
 
 
 def update_apt(release, old, new, platform):
@@ -178,13 +187,14 @@ def update_apt(release, old, new, platform):
     had = previous_repository(release, "aptrepo")
     package = os.path.join(release.folder, release.files[(NATIVE, "deb")])
     old_side, new_side = sides(release, old, new)
-    add, install, update = readme_blocks(MARKER)[0]
+    trust, add, _, update = readme_blocks(MARKER)[0]
     with release.held(root), served(release.scratch("apt-home-update")) as home, root_folder(root) as (here, inside):
         if not home:
             return
         root_stubs(root, sudo=SUDO)
         apt = Apt(root, here, inside, home)
-        shutil.copy(old, here)
+        for file in (old, os.path.join(release.folder, "KEYS")):
+            shutil.copy(file, here)
         home.downloaded(os.path.join(new, "byteorder.sources"), here)
         home.publish("apt", had or new)
 
@@ -192,10 +202,9 @@ def update_apt(release, old, new, platform):
             if readme is None:  # this release's, at the same address as the previous one's
                 home.publish("apt", new)
                 a_week_on(root, os.path.join(inside, "lists"))
-                return f"{update} && byteorder" if had else f"{add} && {update} && byteorder"
+                return f"{update} && byteorder" if had else f"{trust} && {add} && {update} && byteorder"
             if had:
-                then = readme_blocks(MARKER, readme)[0]
-                return f"{then[0]} && {then[1]} && byteorder"
+                return " && ".join(readme_blocks(MARKER, readme)[0][:-1] + ["byteorder"])
             return get_it("deb", text=readme)
 
         def verify():
@@ -237,6 +246,9 @@ def self_test(scratch):
                 open(path, "wb").write(data)
             with open(os.path.join(folder, "KEYS"), "w") as out:
                 out.write(run("gpg", "--batch", "--homedir", keys["release"], "--armor", "--export").stdout)
+            with open(os.path.join(folder, "apt", "byteorder.sources"), "w") as out:
+                out.write(f"Types: deb\nURIs: {HOMEPAGE.rstrip('/')}/apt/\nSuites: stable\nComponents: main\n"
+                          f"Signed-By: {readme_blocks(MARKER)[0][0].split()[-1]}\n")
             index = os.path.join(stable, "main", "binary-amd64", "Packages")
             with open(index, "w") as out:
                 out.write("Package: byteorder\nFilename: pool/byteorder_1.0-1_amd64.deb\n")

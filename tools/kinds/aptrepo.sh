@@ -8,7 +8,8 @@
 # a Packages index for each architecture and a Release by apt-ftparchive,
 # signed by the release's key as InRelease and Release.gpg; the .debs in
 # pool/; and byteorder.sources, the deb822 entry that users put in
-# /etc/apt/sources.list.d, the key inline as its Signed-By. tools/release
+# /etc/apt/sources.list.d, whose Signed-By is the release key where users
+# put KEYS, once they have checked it: /etc/apt/keyrings/byteorder.asc. tools/release
 # runs this once, after the rows, with `rows` the rows it made.
 # shellcheck source=tools/kinds/contract.bash
 . "$source/tools/kinds/contract.bash"
@@ -40,10 +41,7 @@ if [[ -n ${BYTEORDER_RELEASE_KEYS:-} ]]; then
 	quiet gpg --batch --yes --faked-system-time "$SOURCE_DATE_EPOCH!" --local-user "$fingerprint" --armor --detach-sign \
 		--output "$top/dists/stable/Release.gpg" "$release"
 fi
-{
-	printf '%s\n' "Types: deb" "URIs: ${homepage%/}/apt/" "Suites: stable" "Components: main" "Signed-By:"
-	# The key, each line indented, an empty one as " .", as deb822 continues a field.
-	sed 's/^$/./; s/^/ /' "$source/KEYS"
-} >"$top/byteorder.sources"
+printf '%s\n' "Types: deb" "URIs: ${homepage%/}/apt/" "Suites: stable" "Components: main" \
+	"Signed-By: /etc/apt/keyrings/byteorder.asc" >"$top/byteorder.sources"
 stamp "$top"
 cp -a "$top" "$dist/apt"
