@@ -126,3 +126,27 @@ def signing_keys(scratch):
     finally:
         for home in keys.values():
             run("gpgconf", "--homedir", home, "--kill", "all")
+
+
+def signature_middle(path):
+    """Eight bytes from the middle of the armored OpenPGP signature in PATH, for a changed copy to change."""
+    armored = open(path, "rb").read().split(b"-----BEGIN PGP SIGNATURE-----")[-1]
+    return armored[len(armored) // 2:][:8]
+
+
+def check_refusals(label, home, name, repository, cases, scratch, reset, attempt, installed):
+    """The repository's refusals: for each of CASES, a file of the repository and (the bytes whose
+    first one to change, or None for its middle one; what the tool must say of it), the repository
+    with that byte changed is published as the home's NAME/; once RESET, ATTEMPT() (the README's
+    install, as typed: its status and what it said) must end with a status of its own (no question
+    left until the time ran out), say it, and leave no byteorder (INSTALLED())."""
+    for file, (within, reason) in cases.items():
+        changed = tampered(repository, file, scratch, within)
+        if not changed:
+            continue
+        home.publish(name, changed)
+        reset()
+        status, said = attempt()
+        check(status > 0 and re.search(reason, said) and not installed(),
+              f"{label}: with a byte of {file} changed, not refused for it ({reason}): the install ended with status"
+              f" {status} and left {installed()}: {said[-800:]!r}")

@@ -34,10 +34,11 @@ from checking import check, expecting
 from checks.licensing import HOMEPAGE
 from checks.prompts import answered, check_get_it_typed
 from checks.readmes import get_it, readme_blocks
-from checks.repositories import a_week_on, previous_repository, removal, served, signing_keys, tampered
+from checks.repositories import (a_week_on, check_refusals, previous_repository, removal, served, signature_middle,
+                                 signing_keys)
 from checks.roots import in_root, root_folder, root_stubs, SUDO, typed_in_root
 from checks.runs import run
-from kinds.deb import deb_files
+from kinds.deb import deb_files, installed_versions, verified
 from tables import version
 from upgrade import NATIVE, check_upgrade, sides
 
@@ -98,7 +99,7 @@ class Apt:
     of its view."""
 
     def __init__(self, root, here, inside, home):
-        self.root, self.inside, self.home = root, inside, home
+        self.root, self.here, self.inside, self.home = root, here, inside, home
         machine = run("dpkg", "--print-architecture").stdout.strip()
         for folder in ("lists/partial", "cache/archives/partial"):
             os.makedirs(os.path.join(here, folder), exist_ok=True)
@@ -111,8 +112,7 @@ class Apt:
         return self.home.enter(typed_in_root(self.root, self.inside, self.view)(line))
 
     def installed(self):
-        shown = in_root(self.root, "dpkg-query", "-W", "-f=${Version} ${db:Status-Abbrev}\n", "byteorder").stdout
-        return [line.split()[0] for line in shown.splitlines() if line.split()[1:] == ["ii"]]
+        return installed_versions(self.root)
 
     def forget(self):
         """No byteorder, no entry and no lists: as before the README's commands."""
@@ -122,7 +122,7 @@ class Apt:
                 os.remove(left)
 
     def lists(self):
-        folder = os.path.join(self.root, self.inside.lstrip("/"), "lists")
+        folder = os.path.join(self.here, "lists")
         return [os.path.join(folder, name) for name in os.listdir(folder) if os.path.isfile(os.path.join(folder, name))]
 
 
@@ -149,21 +149,12 @@ def check_apt(release, repository, platform, debian):
                       f"apt repository, Debian {debian}: '{install}' left {apt.installed()}")
             check_removal(apt, debian)
             stable = "dists/stable"
-            signature = open(os.path.join(repository, stable, "InRelease"), "rb").read().split(b"-----BEGIN PGP SIGNATURE-----")
-            # Each file, the bytes changed, and what apt must say of it.
             cases = {f"{stable}/main/binary-{platform.debian}/Packages": (b"Package: byteorder", r"Hash Sum mismatch"),
-                     f"{stable}/InRelease": (signature[-1][len(signature[-1]) // 2:][:8] if len(signature) > 1 else b"-",
+                     f"{stable}/InRelease": (signature_middle(os.path.join(repository, stable, "InRelease")),
                                              r"is not signed|Signed file isn't valid")}
-            for file, (within, reason) in cases.items():
-                changed = tampered(repository, file, release.scratch(f"apt-changed-{debian}"), within)
-                if not changed:
-                    continue
-                home.publish("apt", changed)
-                apt.forget()
-                status, said = answered(apt.typed(f"{trust} && {add} && {install}"))
-                check(status > 0 and re.search(reason, said) and not apt.installed(),
-                      f"apt repository, Debian {debian}: with a byte of {file} changed, not refused for it ({reason}):"
-                      f" '{install}' ended with status {status} and left {apt.installed()}: {said[-800:]!r}")
+            check_refusals(f"apt repository, Debian {debian}", home, "apt", repository, cases,
+                           release.scratch(f"apt-changed-{debian}"), apt.forget,
+                           lambda: answered(apt.typed(f"{trust} && {add} && {install}")), apt.installed)
         finally:
             apt.forget()
             os.remove(os.path.join(root, "usr", "local", "bin", "sudo"))
@@ -207,14 +198,10 @@ def update_apt(release, old, new, platform):
                 return " && ".join(readme_blocks(MARKER, readme)[0][:-1] + ["byteorder"])
             return get_it("deb", text=readme)
 
-        def verify():
-            checked = in_root(root, "dpkg", "--verify", "byteorder")
-            files = [f for f in in_root(root, "dpkg", "-L", "byteorder").stdout.split() if os.path.isfile(root + f)]
-            return checked.returncode == 0 and not checked.stdout and sorted(files) == deb_files(package)
         tool = types.SimpleNamespace(
             command=command, typed=apt.typed, step_by=answered, names_file=lambda side: side.readme and not had,
             upgrading=rf"Unpacking byteorder \({re.escape(new_side.package)}\) over \({re.escape(old_side.package)}\)",
-            listed=apt.installed, verify=verify, remove=apt.forget,
+            listed=apt.installed, verify=lambda: verified(root, package), remove=apt.forget,
             files=lambda file: deb_files(package if file == new else file) + ["/usr/share/doc/byteorder"])
         try:
             apt.forget()

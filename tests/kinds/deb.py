@@ -249,6 +249,19 @@ def check_installed(package, platform, arch, files, root, release="12", cases=No
     check(packages() == before, f"{arch}: the root keeps {sorted(packages() - before)} after the package's purge")
 
 
+def installed_versions(root):
+    """The versions of byteorder that dpkg holds installed in ROOT."""
+    shown = in_root(root, "dpkg-query", "-W", "-f=${Version} ${db:Status-Abbrev}\n", "byteorder").stdout
+    return [line.split()[0] for line in shown.splitlines() if line.split()[1:] == ["ii"]]
+
+
+def verified(root, package):
+    """Whether dpkg, in ROOT, finds each of byteorder's files as installed, and they are PACKAGE's."""
+    checked = in_root(root, "dpkg", "--verify", "byteorder")
+    files = [f for f in in_root(root, "dpkg", "-L", "byteorder").stdout.split() if os.path.isfile(root + f)]
+    return checked.returncode == 0 and not checked.stdout and sorted(files) == deb_files(package)
+
+
 def upgrade_deb(release, old, new, platform):
     """apt, in the Debian 13 root, over the previous release's .deb; then
     piuparts, its install, upgrade and purge test."""
@@ -260,21 +273,13 @@ def upgrade_deb(release, old, new, platform):
         root_stubs(root, sudo=SUDO)
         view = apt_view(root, platform.debian)
 
-        def listed():
-            shown = in_root(root, "dpkg-query", "-W", "-f=${Version} ${db:Status-Abbrev}\n", "byteorder").stdout
-            return [line.split()[0] for line in shown.splitlines() if line.split()[1:] == ["ii"]]
-
-        def verify():
-            checked = in_root(root, "dpkg", "--verify", "byteorder")
-            files = [f for f in in_root(root, "dpkg", "-L", "byteorder").stdout.split() if os.path.isfile(root + f)]
-            return checked.returncode == 0 and not checked.stdout and sorted(files) == deb_files(new)
-
         def remove():
             in_root(root, view, "apt-get", "purge", "-y", "-q", "byteorder")
         apt = types.SimpleNamespace(
             command=lambda readme: get_it("deb", text=readme), typed=typed_in_root(root, inside, view), step_by=typed_step,
             upgrading=rf"Unpacking byteorder \({re.escape(new_side.package)}\) over \({re.escape(old_side.package)}\)",
-            listed=listed, verify=verify, remove=remove, files=lambda file: deb_files(file) + ["/usr/share/doc/byteorder"])
+            listed=lambda: installed_versions(root), verify=lambda: verified(root, new), remove=remove,
+            files=lambda file: deb_files(file) + ["/usr/share/doc/byteorder"])
         try:
             check_upgrade(".deb by apt", platform, root, old_side, new_side, apt)
         finally:

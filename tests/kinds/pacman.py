@@ -190,6 +190,24 @@ def check_readme_commands(release, package, config, scratch):
         "unsigned": lambda folder: os.link(package, os.path.join(folder, name))})
 
 
+# What pacman says as it upgrades byteorder.
+UPGRADING = r"upgrading byteorder"
+
+
+def pacman_versions(root):
+    """The versions of byteorder that pacman holds installed in ROOT."""
+    shown = in_root(root, "pacman", "-Q", "byteorder")
+    return [line.split()[1] for line in shown.stdout.splitlines()] if shown.returncode == 0 else []
+
+
+def pacman_verified(root, package):
+    """Whether pacman, in ROOT, finds byteorder's files as installed, and they are PACKAGE's."""
+    checked = in_root(root, "pacman", "-Qkk", "byteorder")
+    files = [f for f in in_root(root, "pacman", "-Qlq", "byteorder").stdout.split() if not f.endswith("/")]
+    return checked.returncode == 0 and bool(re.search(r"\b0 altered files", checked.stdout)) and \
+        sorted(files) == contents(package)
+
+
 def upgrade_pacman(release, old, new, platform):
     """pacman, in the root that stands for Arch Linux, its keyring made as
     Arch makes it and the README's pacman-key commands then run, over the
@@ -204,21 +222,12 @@ def upgrade_pacman(release, old, new, platform):
             stop_agent(root)
             return
 
-        def listed():
-            shown = in_root(root, "pacman", "-Q", "byteorder")
-            return [line.split()[1] for line in shown.stdout.splitlines()] if shown.returncode == 0 else []
-
-        def verify():
-            checked = in_root(root, "pacman", "-Qkk", "byteorder")
-            files = [f for f in in_root(root, "pacman", "-Qlq", "byteorder").stdout.split() if not f.endswith("/")]
-            return checked.returncode == 0 and re.search(r"\b0 altered files", checked.stdout) and \
-                sorted(files) == contents(new)
-
         def remove():
             in_root(root, "pacman", "-R", "--noconfirm", "byteorder")
         pacman = types.SimpleNamespace(
             command=lambda readme: get_it("pacman", text=readme), typed=type_in, step_by=answered,
-            upgrading=r"upgrading byteorder", listed=listed, verify=verify, remove=remove, files=contents)
+            upgrading=UPGRADING, listed=lambda: pacman_versions(root), verify=lambda: pacman_verified(root, new),
+            remove=remove, files=contents)
         try:
             remove()
             check_upgrade("pacman", platform, root, old_side, new_side, pacman)

@@ -33,10 +33,10 @@ import types
 from checking import check, expecting
 from checks.prompts import answered, check_get_it_typed
 from checks.readmes import get_it, readme_blocks
-from checks.repositories import a_week_on, previous_repository, removal, served, signing_keys, tampered
+from checks.repositories import a_week_on, check_refusals, previous_repository, removal, served, signing_keys
 from checks.roots import in_root, root_folder
 from checks.runs import run
-from kinds.pacman import arch_root, stop_agent
+from kinds.pacman import UPGRADING, arch_root, pacman_verified, pacman_versions, stop_agent
 from tables import version
 from upgrade import NATIVE, check_upgrade, contents, sides
 
@@ -104,8 +104,7 @@ class Pacman:
         return self.home.enter(self.typed_there(line))
 
     def installed(self):
-        shown = in_root(self.root, "pacman", "-Q", "byteorder")
-        return [line.split()[1] for line in shown.stdout.splitlines()] if shown.returncode == 0 else []
+        return pacman_versions(self.root)
 
     def forget(self):
         """No byteorder, no section and no database: as before the README's lines."""
@@ -148,17 +147,9 @@ def check_pacman(release, repository, platform):
                 check(status == 0, f"README.md: '{line}' ended with status {status}: {said[-600:]!r}")
             check(not pacman.installed(), f"README.md: pacman's removal left {pacman.installed()}")
             database = f"{platform.pacman}/byteorder.db"
-            for file in (database, database + ".sig"):
-                changed = tampered(repository, file, release.scratch("pacman-changed"))
-                if not changed:
-                    continue
-                home.publish("pacman", changed)
-                pacman.forget()
-                pacman.add()
-                status, said = answered(pacman.typed(install))
-                check(status > 0 and re.search(REFUSAL, said) and not pacman.installed(),
-                      f"pacman repository: with a byte of {file} changed, not refused for it ({REFUSAL}):"
-                      f" '{install}' ended with status {status} and left {pacman.installed()}: {said[-800:]!r}")
+            cases = {file: (None, REFUSAL) for file in (database, database + ".sig")}
+            check_refusals("pacman repository", home, "pacman", repository, cases, release.scratch("pacman-changed"),
+                           lambda: (pacman.forget(), pacman.add()), lambda: answered(pacman.typed(install)), pacman.installed)
         finally:
             pacman.close()
 
@@ -195,14 +186,10 @@ def update_pacman(release, old, new, platform):
                 return f"{readme_blocks(MARKER, readme)[1][0]} && byteorder"
             return get_it("pacman", text=readme)
 
-        def verify():
-            checked = in_root(root, "pacman", "-Qkk", "byteorder")
-            files = [f for f in in_root(root, "pacman", "-Qlq", "byteorder").stdout.split() if not f.endswith("/")]
-            return checked.returncode == 0 and re.search(r"\b0 altered files", checked.stdout) and \
-                sorted(files) == contents(package)
         manager = types.SimpleNamespace(
             command=command, typed=pacman.typed, step_by=answered, names_file=lambda side: side.readme and not had,
-            upgrading=r"upgrading byteorder", listed=pacman.installed, verify=verify, remove=pacman.forget,
+            upgrading=UPGRADING, listed=pacman.installed, verify=lambda: pacman_verified(root, package),
+            remove=pacman.forget,
             files=lambda file: contents(package if file == new else file))
         try:
             pacman.forget()

@@ -208,7 +208,7 @@ def check_zypper(release, package, platform):
         command, install = installing(1, "zypper")
         if not command:
             return
-        root_stubs(root, sudo=SUDO, rpm='exec /usr/bin/rpm --dbpath /var/lib/rpm "$@"')
+        root_stubs(root, sudo=SUDO, rpm=ZYPPER_RPM)
         # As it was before an earlier check of the same root, zypper's cache too.
         in_root(root, "rpm", "-e", "byteorder")
         for folder in ("tmp/zypper", "var/cache/zypp"):
@@ -258,8 +258,26 @@ def check_dnf(release, package, platform):
 
 
 # Where each root's rpm database lies: dnf's where Debian's rpm library keeps
-# it, zypper's where openSUSE's does.
+# it, zypper's where openSUSE's does; so rpm in zypper's root, for zypper and
+# for the README's commands.
 DATABASES = {"dnf": "/root/.rpmdb", "zypper": "/var/lib/rpm"}
+ZYPPER_RPM = 'exec /usr/bin/rpm --dbpath /var/lib/rpm "$@"'
+# What each tool says as it upgrades byteorder.
+UPGRADING = {"dnf": r"Upgrading:", "zypper": r"The following package is going to be upgraded:"}
+
+
+def rpm_versions(root, tool):
+    """The versions of byteorder installed in the root of TOOL, as its rpm database holds them."""
+    shown = run("rpm", "--root", root, "--dbpath", DATABASES[tool], "-q", "--queryformat", "%{VERSION}-%{RELEASE}\n",
+                "byteorder")
+    return shown.stdout.split() if shown.returncode == 0 else []
+
+
+def rpm_verified(root, tool, package):
+    """Whether rpm, in the root of TOOL, finds byteorder's files as installed, and they are PACKAGE's."""
+    rpm = ["rpm", "--root", root, "--dbpath", DATABASES[tool]]
+    checked = run(*rpm, "-V", "byteorder")
+    return checked.returncode == 0 and sorted(run(*rpm, "-ql", "byteorder").stdout.split()) == contents(package)
 
 
 def upgrade_rpm(release, old, new, platform, tool):
@@ -271,7 +289,7 @@ def upgrade_rpm(release, old, new, platform, tool):
     with release.held(root), root_folder(root) as (folder, inside):
         stubs = {"sudo": SUDO}
         if tool == "zypper":
-            stubs["rpm"] = 'exec /usr/bin/rpm --dbpath /var/lib/rpm "$@"'
+            stubs["rpm"] = ZYPPER_RPM
         root_stubs(root, **stubs)
         for package in (old, new, os.path.join(release.folder, "KEYS")):
             shutil.copy(package, folder)
@@ -279,16 +297,6 @@ def upgrade_rpm(release, old, new, platform, tool):
         if tool == "zypper":
             imported = run(*type_in(readme_blocks("tests/kinds/rpm.py runs", old_side.readme)[0][0]))
             check(imported.returncode == 0, f"upgrade, .rpm by zypper: the import of KEYS said {imported.stderr!r}")
-        rpm = ["rpm", "--root", root, "--dbpath", DATABASES[tool]]
-
-        def listed():
-            shown = run(*rpm, "-q", "--queryformat", "%{VERSION}-%{RELEASE}\n", "byteorder")
-            return shown.stdout.split() if shown.returncode == 0 else []
-
-        def verify():
-            checked = run(*rpm, "-V", "byteorder")
-            files = run(*rpm, "-ql", "byteorder").stdout.split()
-            return checked.returncode == 0 and sorted(files) == contents(new)
 
         def remove():
             in_root(root, tool, *(["--assumeyes", "remove"] if tool == "dnf" else ["--non-interactive", "remove"]),
@@ -296,8 +304,8 @@ def upgrade_rpm(release, old, new, platform, tool):
         manager = types.SimpleNamespace(
             command=lambda readme: get_it("rpm", {"dnf": 0, "zypper": 1}[tool], readme), typed=type_in,
             step_by=lambda typed: answered(typed, answer=b"y" if tool == "dnf" else b""),
-            upgrading={"dnf": r"Upgrading:", "zypper": r"The following package is going to be upgraded:"}[tool],
-            listed=listed, verify=verify, remove=remove, files=contents)
+            upgrading=UPGRADING[tool], listed=lambda: rpm_versions(root, tool), verify=lambda: rpm_verified(root, tool, new),
+            remove=remove, files=contents)
         try:
             remove()
             check_upgrade(f".rpm by {tool}", platform, root, old_side, new_side, manager)

@@ -27,7 +27,6 @@ What it proves:
 import functools
 import gzip
 import os
-import re
 import shutil
 import types
 import xml.etree.ElementTree as ElementTree
@@ -35,24 +34,23 @@ import xml.etree.ElementTree as ElementTree
 from checking import check, expecting
 from checks.prompts import answered, check_get_it_typed
 from checks.readmes import get_it, readme_blocks
-from checks.repositories import a_week_on, previous_repository, removal, served, signing_keys, tampered
+from checks.repositories import (a_week_on, check_refusals, previous_repository, removal, served, signature_middle,
+                                 signing_keys)
 from checks.roots import root_folder, root_stubs, SUDO, typed_in_root
 from checks.runs import run
+from kinds.rpm import DATABASES, UPGRADING, ZYPPER_RPM, rpm_verified, rpm_versions
 from tables import ROOT, version
 from upgrade import NATIVE, check_upgrade, contents, sides
 
 MARKER = "tests/kinds/rpmrepo.py runs"
-# Each tool: its block of the README, where it keeps its entries, its rpm
-# database, its cache, the answer to each of its questions, what it says as
-# it upgrades, and as it refuses a repository whose signature fails.
+# Each tool: its block of the README, where it keeps its entries, its cache,
+# the answer to each of its questions, and what it says as it refuses a
+# repository whose signature fails.
 TOOLS = {
-    "dnf": types.SimpleNamespace(block=0, entries="etc/yum.repos.d", database="/root/.rpmdb",
-                                 caches=["var/cache/dnf", "var/lib/dnf/repos"], answer=b"y",
-                                 upgrading=r"Upgrading:", refusal=r"GPG signature verification error"),
-    "zypper": types.SimpleNamespace(block=1, entries="etc/zypp/repos.d", database="/var/lib/rpm",
-                                    caches=["var/cache/zypp", "var/lib/zypp"], answer=b"",
-                                    upgrading=r"The following package is going to be upgraded:",
-                                    refusal=r"Signature verification failed for repomd.xml"),
+    "dnf": types.SimpleNamespace(block=0, entries="etc/yum.repos.d", caches=["var/cache/dnf", "var/lib/dnf/repos"],
+                                 answer=b"y", refusal=r"GPG signature verification error"),
+    "zypper": types.SimpleNamespace(block=1, entries="etc/zypp/repos.d", caches=["var/cache/zypp", "var/lib/zypp"],
+                                    answer=b"", refusal=r"Signature verification failed for repomd.xml"),
 }
 PRIMARY = "{http://linux.duke.edu/metadata/common}"
 
@@ -107,7 +105,7 @@ class Tool:
         os.makedirs(os.path.join(root, self.said.entries), exist_ok=True)  # as Fedora and openSUSE have it
         stubs = {"sudo": SUDO}
         if name == "zypper":
-            stubs["rpm"] = 'exec /usr/bin/rpm --dbpath /var/lib/rpm "$@"'
+            stubs["rpm"] = ZYPPER_RPM
         root_stubs(root, **stubs)
 
     def typed(self, line):
@@ -118,11 +116,10 @@ class Tool:
 
     def rpm(self, *arguments):
         # From outside: the root that stands for Fedora has dnf's rpm library, but no rpm.
-        return run("rpm", "--root", self.root, "--dbpath", self.said.database, *arguments)
+        return run("rpm", "--root", self.root, "--dbpath", DATABASES[self.name], *arguments)
 
     def installed(self):
-        shown = self.rpm("-q", "--queryformat", "%{VERSION}-%{RELEASE}\n", "byteorder")
-        return shown.stdout.split() if shown.returncode == 0 else []
+        return rpm_versions(self.root, self.name)
 
     def trust(self):
         """The release key, as the README's rpm section has rpm take it, for zypper."""
@@ -177,19 +174,11 @@ def check_tool(release, repository, platform, name):
             check(not tool.installed() and not os.path.exists(os.path.join(root, tool.said.entries, "byteorder.repo")),
                   f"README.md: the removal by {name} left {tool.installed() or 'the repository entry'}")
             repomd = "repodata/repomd.xml"
-            armored = open(os.path.join(repository, repomd + ".asc"), "rb").read().splitlines()
-            cases = {repomd: b"<revision>", repomd + ".asc": armored[len(armored) // 2][:8] if armored else b"-"}
-            for file, within in cases.items():
-                changed = tampered(repository, file, release.scratch(f"rpm-changed-{name}"), within)
-                if not changed:
-                    continue
-                home.publish("rpm", changed)
-                tool.forget()
-                tool.trust()
-                status, said = tool.step(tool.typed(f"{add} && {install}"))
-                check(status > 0 and re.search(tool.said.refusal, said) and not tool.installed(),
-                      f"rpm repository, {name}: with a byte of {file} changed, not refused for it ({tool.said.refusal}):"
-                      f" '{install}' ended with status {status} and left {tool.installed()}: {said[-800:]!r}")
+            cases = {repomd: (b"<revision>", tool.said.refusal),
+                     repomd + ".asc": (signature_middle(os.path.join(repository, repomd + ".asc")), tool.said.refusal)}
+            check_refusals(f"rpm repository, {name}", home, "rpm", repository, cases, release.scratch(f"rpm-changed-{name}"),
+                           lambda: (tool.forget(), tool.trust()), lambda: tool.step(tool.typed(f"{add} && {install}")),
+                           tool.installed)
         finally:
             tool.close()
 
@@ -223,12 +212,10 @@ def update_rpm(release, old, new, platform, name):
                 return f"{then[0]} && {then[1]} && byteorder"
             return get_it("rpm", TOOLS[name].block, readme)
 
-        def verify():
-            checked = tool.rpm("-V", "byteorder")
-            return checked.returncode == 0 and sorted(tool.rpm("-ql", "byteorder").stdout.split()) == contents(package)
         manager = types.SimpleNamespace(
             command=command, typed=tool.typed, step_by=tool.step, names_file=lambda side: side.readme and not had,
-            upgrading=TOOLS[name].upgrading, listed=tool.installed, verify=verify, remove=tool.forget,
+            upgrading=UPGRADING[name], listed=tool.installed, verify=lambda: rpm_verified(root, name, package),
+            remove=tool.forget,
             files=lambda file: contents(package if file == new else file))
         try:
             tool.forget()
