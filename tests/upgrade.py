@@ -3,7 +3,7 @@
 """The upgrade from the previous release, as each user makes it with their
 own tool. The previous release is the last version in VERSION's history
 before this one, made from its commit by its own tools, for this machine's
-row, and for windows-x86 where it has an MSI (which tests/kinds/msi.py
+row, and for each row that its table gives an MSI (which tests/kinds/msi.py
 installs this release's over).
 
 What it proves:
@@ -84,7 +84,7 @@ class Previous:
         subprocess.run(["git", "clone", "--quiet", "--no-checkout", ROOT, clone], check=True)
         subprocess.run(["git", "-C", clone, "checkout", "--quiet", self.commit], check=True)
         table = platforms(os.path.join(clone, "cmake", "platforms.txt"))
-        rows = [NATIVE] + [p.name for p in table if p.name == "windows-x86" and "msi" in p.release.split(",")]
+        rows = [NATIVE] + [p.name for p in table if "msi" in p.release.split(",")]
         env = dict(os.environ, BYTEORDER_TRIAL="yes", BYTEORDER_DEBIAN_ROOT=self._roots)
         made = run(os.path.join(clone, "tools", "release"), os.path.join(self.folder, "dist"), *rows, env=env)
         if not check(made.returncode == 0, f"upgrade: release {self.version}, made from {self.commit} by its own tools,"
