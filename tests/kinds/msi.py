@@ -443,7 +443,8 @@ def check_recipe(name, wine, package, install):
     said = open(log, encoding="utf-8", errors="replace").read() if os.path.exists(log) else ""
     check(done.stdout.split()[-1:] == ["0"] and INSTALLED in said,
           f"{name}: README.txt's '{install}' then 'echo %ERRORLEVEL%' printed {done.stdout[-300:]!r}, and install.log"
-          f" {'says ' + repr(said[-300:]) if said else 'is not there'}")
+          f" {'says ' + repr(said[-300:]) if said else 'is not there'}; cmd ended with {done.returncode},"
+          f" saying {done.stderr[-300:]!r}")
 
 
 def table_rows(tables, name):
